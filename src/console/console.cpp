@@ -1,0 +1,78 @@
+#include "console/console.h"
+
+#include "console/entry_fields.h"
+
+namespace kelovard {
+
+namespace {
+// A POSIX terminal takes a line feed alone as the line end.
+constexpr std::string_view kLineEnd = "\n";
+}  // namespace
+
+Console::Console(std::istream& in, std::ostream& out, std::ostream& err)
+    : in_(in), out_(out), err_(err) {}
+
+void Console::startLine() {
+  if (lineOpen_) out_ << kLineEnd;
+}
+
+void Console::writeLine(std::string_view text) {
+  startLine();
+  out_ << text;
+  lineOpen_ = true;
+  promptOpen_ = false;
+}
+
+void Console::writePrompt(std::string_view text) {
+  writeLine(text);
+  promptOpen_ = true;
+}
+
+std::string Console::readField(std::size_t width, std::string_view what) {
+  if (lineOpen_ && !promptOpen_) out_ << kLineEnd;
+  promptOpen_ = false;
+  // The prompt must be on the screen while the answer is awaited.
+  out_.flush();
+  std::optional<std::string> field = readFieldLine(in_, width);
+  if (!field) failRead(std::string("the input ended before ") + std::string(what) + " was given");
+  return *field;
+}
+
+std::optional<std::int16_t> Console::readInteger(bool repeatable) {
+  const std::string field = readField(kIntegerFieldWidth, "a whole number");
+  const std::optional<std::int16_t> value = parseIntegerField(field);
+  if (value) {
+    // The Enter key has taken the cursor to the next line already.
+    lineOpen_ = false;
+    return value;
+  }
+  if (!repeatable) failRead("the answer is not a whole number from -32768 to 32767");
+  // The rejected answer stays on its line; one empty line follows it.
+  return std::nullopt;
+}
+
+float Console::readReal() {
+  const std::string field = readField(kRealFieldWidth, "a number");
+  const std::optional<float> value = parseRealField(field);
+  if (!value) failRead("the answer is not a number in single-precision range");
+  lineOpen_ = false;
+  return *value;
+}
+
+void Console::failRead(std::string_view reason) {
+  out_.flush();
+  err_ << kLineEnd << "Error: cannot read the answer: " << reason << '.' << kLineEnd;
+  err_.flush();
+  throw RunEnded{1};
+}
+
+void Console::endRun() {
+  startLine();
+  out_ << "Stop - Program terminated." << kLineEnd;
+  lineOpen_ = false;
+  promptOpen_ = false;
+  out_.flush();
+  throw RunEnded{0};
+}
+
+}  // namespace kelovard

@@ -1,0 +1,65 @@
+#include "models/impedance/effective_permittivity.h"
+
+#include <gtest/gtest.h>
+
+#include "support/quoted.h"
+
+namespace kelovard {
+namespace {
+
+using testing::matchesQuoted;
+
+constexpr float kPi = 3.1415925f;
+
+TEST(MicrostripEffective, WorkedValuesOnTheSixtyTwoMilBoard) {
+  const float h = static_cast<float>(62.0 * static_cast<double>(0.00254f));
+  const float t = 0.00356f;
+  struct Row {
+    float u;
+    const char* fillingTerm;
+    const char* epsilonEff;
+    const char* widthLog;
+    const char* effWidthRatio;
+  };
+  const Row rows[] = {
+      {2.0f, "0.187240", "3.40534", "4.48269", "2.049315"},
+      {1.879942f, "0.182216", "3.38776", "4.48269", "1.929257"},
+      // u = 1 takes the narrow form, whose extra term is zero there.
+      {1.0f, "0.136211", "3.22674", "4.48269", "1.049315"},
+      {0.5f, "0.0965153", "3.10530", "4.48269", "0.5493149"},
+      // Below 0.5 / pi the width term takes the strip's own width.
+      {0.1f, "0.0376625", "2.93852", "4.01798", "0.1451350"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.u);
+    const MicrostripEffective effective = microstripEffective(row.u, h, t, 4.5f, kPi);
+    EXPECT_TRUE(matchesQuoted(effective.fillingTerm, row.fillingTerm));
+    EXPECT_TRUE(matchesQuoted(effective.epsilonEff, row.epsilonEff));
+    EXPECT_TRUE(matchesQuoted(effective.widthLog, row.widthLog));
+    EXPECT_TRUE(matchesQuoted(effective.effWidthRatio, row.effWidthRatio));
+  }
+}
+
+TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
+  const float h = 0.15748f;
+  const float t = 0.00356f;
+  // At u = 1 the (1 - u)^2 term vanishes: both forms give the same permittivity.
+  const MicrostripEffective atOne = microstripEffective(1.0f, h, t, 4.5f, kPi);
+  const MicrostripEffective aboveOne = microstripEffective(std::nextafter(1.0f, 2.0f), h, t, 4.5f, kPi);
+  EXPECT_NEAR(atOne.epsilonEff, aboveOne.epsilonEff, 1e-6);
+  // At u = 0.5 / pi the two width logarithms agree, and the narrow one is taken.
+  const float boundary = static_cast<float>(0.5 / kPi);
+  const MicrostripEffective atBoundary = microstripEffective(boundary, h, t, 4.5f, kPi);
+  EXPECT_NEAR(atBoundary.widthLog, std::log(h * 2.0 / t), 1e-6);
+}
+
+TEST(MicrostripEffective, AirBoardHasPermittivityOne) {
+  for (float u : {0.1f, 1.0f, 3.0f}) {
+    for (float t : {0.0f, 0.00356f, 0.0142f}) {
+      EXPECT_FLOAT_EQ(microstripEffective(u, 0.15748f, t, 1.0f, kPi).epsilonEff, 1.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelovard
