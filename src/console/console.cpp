@@ -54,7 +54,7 @@ std::optional<std::int16_t> Console::readInteger(bool repeatable) {
 float Console::readReal() {
   const std::string field = readField(kRealFieldWidth, "a number");
   const std::optional<float> value = parseRealField(field);
-  if (!value) failRead("the answer is not a number in single-precision range");
+  if (!value) failRead("the answer is not a number, or is too large");
   lineOpen_ = false;
   return *value;
 }
