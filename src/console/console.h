@@ -33,8 +33,8 @@ class Console {
   /// A real answer; one that cannot be read ends the run.
   float readReal();
 
-  /// The quit: "Stop - Program terminated." on its own line.
-  void endRun();
+  /// The quit: "Stop - Program terminated." on its own line; ends the run with status 0.
+  [[noreturn]] void endRun();
 
  private:
   /// Reads one answer line's field; ends the run when the input has ended.

@@ -95,7 +95,6 @@ Step mainMenu(Session& session) {
       return Step::lineKind;
     case 5:
       console.endRun();
-      return Step::mainMenu;  // not reached: the quit ends the run
     default:
       // Any other number: the impedance of a new width on the same line.
       return Step::widthEntry;

@@ -13,6 +13,18 @@ struct OpenEnd {
 OpenEnd striplineOpenEndOf(float groundSpacingCm, float widthCm, float epsilonR,
                            float frequencyGHz, float impedanceOhm, float pi);
 
+/// Stripline open end with its stored fringe length x = b ln 2 / pi (cm) and the
+/// electrical length theta of x (radians).
+struct StriplineOpenEnd {
+  float x;
+  double theta;
+  OpenEnd end;
+};
+
+/// The stripline open end together with its intermediates.
+StriplineOpenEnd striplineOpenEndTerms(float groundSpacingCm, float widthCm, float epsilonR,
+                                       float frequencyGHz, float impedanceOhm, float pi);
+
 /// Open end of a microstrip of board height h and plain width ratio u.
 OpenEnd microstripOpenEndOf(float substrateHeightCm, float widthRatio, float epsilonEff,
                             float impedanceOhm);

@@ -1,5 +1,7 @@
 #include "models/impedance/effective_permittivity.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
@@ -47,10 +49,15 @@ TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
   const MicrostripEffective atOne = microstripEffective(1.0f, h, t, 4.5f, kPi);
   const MicrostripEffective aboveOne = microstripEffective(std::nextafter(1.0f, 2.0f), h, t, 4.5f, kPi);
   EXPECT_NEAR(atOne.epsilonEff, aboveOne.epsilonEff, 1e-6);
-  // At u = 0.5 / pi the two width logarithms agree, and the narrow one is taken.
+  // At u = 1 / (2 pi), as a single-precision ratio, the strip's own width is taken;
+  // one step above, the board's. The two logarithms agree there to 1e-8.
   const float boundary = static_cast<float>(0.5 / kPi);
+  const double pi = kPi;
   const MicrostripEffective atBoundary = microstripEffective(boundary, h, t, 4.5f, kPi);
-  EXPECT_NEAR(atBoundary.widthLog, std::log(h * 2.0 / t), 1e-6);
+  EXPECT_EQ(atBoundary.widthLog, std::log(pi * boundary * h * 4.0 / t));
+  const MicrostripEffective above = microstripEffective(std::nextafter(boundary, 1.0f), h, t, 4.5f, kPi);
+  EXPECT_EQ(above.widthLog, std::log(static_cast<double>(h) * 2.0 / t));
+  EXPECT_NEAR(atBoundary.widthLog, above.widthLog, 1e-7);
 }
 
 TEST(MicrostripEffective, AirBoardHasPermittivityOne) {
