@@ -38,8 +38,9 @@ void showLineKindPrompt(Console& console) {
 void showLineKindBox(Console& console, std::int16_t lineKind) {
   const std::string rule = repeat(kDoubleHorizontal, 56);
   console.writeLine(std::string(kDoubleDownRight) + rule + std::string(kDoubleDownLeft));
-  const std::string middle = lineKind == 1 ? std::string(23, ' ') + "STRIPLINE" + std::string(24, ' ')
-                                           : std::string(23, ' ') + "MICROSTRIP" + std::string(23, ' ');
+  const std::string middle = lineKind == 1
+                                 ? std::string(23, ' ') + "STRIPLINE" + std::string(24, ' ')
+                                 : std::string(23, ' ') + "MICROSTRIP" + std::string(23, ' ');
   console.writeLine(std::string(kDoubleVertical) + middle + std::string(kDoubleVertical));
   console.writeLine(std::string(kDoubleUpRight) + rule + std::string(kDoubleUpLeft));
 }
@@ -59,8 +60,8 @@ void showUnitsTable(Console& console) {
 
 void showThicknessPrompt(Console& console, std::string_view thicknessLabel) {
   console.writeLine("");
-  console.writePrompt("     PC board (single) dielectric thickness /" + std::string(thicknessLabel) +
-                      "= ");
+  console.writePrompt("     PC board (single) dielectric thickness /" +
+                      std::string(thicknessLabel) + "= ");
 }
 
 void showCopperWeightPrompt(Console& console) {

@@ -32,8 +32,8 @@ void setUpBoard(Session& session) {
 
   showThicknessPrompt(console, thicknessUnitLabel(state.unitCode));
   state.thicknessEntry = console.readReal();
-  geometry.substrateHeight = static_cast<float>(static_cast<double>(state.thicknessEntry) *
-                                                state.thicknessUnitCm);
+  geometry.substrateHeight =
+      static_cast<float>(static_cast<double>(state.thicknessEntry) * state.thicknessUnitCm);
 
   showCopperWeightPrompt(console);
   state.copperWeight = console.readReal();

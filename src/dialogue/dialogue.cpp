@@ -83,18 +83,11 @@ Step mainMenu(Session& session) {
   }
   session.state.menuChoice = *choice;
   switch (*choice) {
-    case 1:
-      runRequest(session, attenuationRequest);
-      return Step::mainMenu;
-    case 2:
-      runRequest(session, lengthRequest);
-      return Step::mainMenu;
-    case 3:
-      return Step::designMode;
-    case 4:
-      return Step::lineKind;
-    case 5:
-      console.endRun();
+    case 1: runRequest(session, attenuationRequest); return Step::mainMenu;
+    case 2: runRequest(session, lengthRequest); return Step::mainMenu;
+    case 3: return Step::designMode;
+    case 4: return Step::lineKind;
+    case 5: console.endRun();
     default:
       // Any other number: the impedance of a new width on the same line.
       return Step::widthEntry;
@@ -125,9 +118,7 @@ void dialogue(Session& session) {
         runRequest(session, widthRequest);
         step = Step::mainMenu;
         break;
-      case Step::mainMenu:
-        step = mainMenu(session);
-        break;
+      case Step::mainMenu: step = mainMenu(session); break;
     }
   }
 }

@@ -1,8 +1,8 @@
 #include "console/console.h"
 
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,8 @@ class ScreenBuffer : public std::stringbuf {
 
 class AnswerBuffer : public std::streambuf {
  public:
-  AnswerBuffer(std::string answer, const ScreenBuffer& screen) : answer_(std::move(answer)), screen_(screen) {}
+  AnswerBuffer(std::string answer, const ScreenBuffer& screen)
+      : answer_(std::move(answer)), screen_(screen) {}
   std::string screenWhenRead;
 
  protected:

@@ -33,7 +33,8 @@ struct DialogueRun {
 // A microstrip on the 62 mil, 1 oz, er 4.5 board with a 50 ohm synthesis.
 const std::vector<std::string> kMicrostrip50 = {"2", "", "62", "1", "4.5", "1", "50"};
 
-std::vector<std::string> operator+(std::vector<std::string> first, const std::vector<std::string>& more) {
+std::vector<std::string> operator+(std::vector<std::string> first,
+                                   const std::vector<std::string>& more) {
   first.insert(first.end(), more.begin(), more.end());
   return first;
 }
@@ -87,7 +88,9 @@ TEST(Dialogue, DesignModeOtherThanTwoAsksTheImpedance) {
 }
 
 TEST(Dialogue, HeldFrequencyAndLossTangentSurviveAFreshStart) {
-  const DialogueRun run(kMicrostrip50 + std::vector<std::string>{"1", "2.5", "0.015", "1", "4", "1", "", "10", "1", "4.5", "1", "50", "5"});
+  const DialogueRun run(kMicrostrip50 + std::vector<std::string>{"1", "2.5", "0.015", "1", "4", "1",
+                                                                 "", "10", "1", "4.5", "1", "50",
+                                                                 "5"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.session.state.frequencyGHz, 2.5f);
   EXPECT_EQ(run.session.state.lossTangent, 0.015f);
@@ -100,7 +103,8 @@ TEST(Dialogue, HeldFrequencyAndLossTangentSurviveAFreshStart) {
 TEST(Dialogue, RequestWithoutAFiniteResultLeavesBothRecordsAsTheyWere) {
   // The same run stopped at the menu, with and without a request that cannot
   // give a number in between: the records must be the same.
-  const std::vector<std::string> before = kMicrostrip50 + std::vector<std::string>{"1", "1", "0.02", "1"};
+  const std::vector<std::string> before =
+      kMicrostrip50 + std::vector<std::string>{"1", "1", "0.02", "1"};
   struct Row {
     const char* what;
     std::vector<std::string> request;
@@ -133,12 +137,14 @@ TEST(Dialogue, NegativeFrequencyStillGivesATerminatedLineLength) {
 }
 
 TEST(Dialogue, CaseCodeOutsideTheTableAsksAgain) {
-  const DialogueRun run(kMicrostrip50 + std::vector<std::string>{"2", "1", "4", "-1", "1", "1600", "5"});
+  const DialogueRun run(kMicrostrip50 +
+                        std::vector<std::string>{"2", "1", "4", "-1", "1", "1600", "5"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.session.state.caseCode, 1);
   const std::string& screen = run.out.str();
   std::size_t tables = 0;
-  for (auto at = screen.find("Select case:"); at != std::string::npos; at = screen.find("Select case:", at + 1)) {
+  for (auto at = screen.find("Select case:"); at != std::string::npos;
+       at = screen.find("Select case:", at + 1)) {
     ++tables;
   }
   EXPECT_EQ(tables, 3u);
@@ -146,7 +152,8 @@ TEST(Dialogue, CaseCodeOutsideTheTableAsksAgain) {
 }
 
 TEST(Dialogue, TerminatedLineDropsAnEarlierOpenEndExtension) {
-  const DialogueRun run(kMicrostrip50 + std::vector<std::string>{"2", "1", "2", "90", "2", "", "0", "90", "5"});
+  const DialogueRun run(kMicrostrip50 +
+                        std::vector<std::string>{"2", "1", "2", "90", "2", "", "0", "90", "5"});
   EXPECT_EQ(run.session.state.endExtensionCm, 0.0f);
   // The open end's capacitance is kept, though not shown for a terminated line.
   EXPECT_TRUE(matchesQuoted(run.session.state.endCapacitancePf, "0.0742954"));
@@ -155,8 +162,8 @@ TEST(Dialogue, TerminatedLineDropsAnEarlierOpenEndExtension) {
 TEST(Dialogue, EndOfInputAtAnyQuestionEndsWithStatusOne) {
   for (std::size_t answered = 0; answered < kMicrostrip50.size(); ++answered) {
     SCOPED_TRACE(answered);
-    const DialogueRun run(std::vector<std::string>(kMicrostrip50.begin(),
-                                           kMicrostrip50.begin() + static_cast<std::ptrdiff_t>(answered)));
+    const DialogueRun run(std::vector<std::string>(
+        kMicrostrip50.begin(), kMicrostrip50.begin() + static_cast<std::ptrdiff_t>(answered)));
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.err.str().empty());
   }

@@ -24,7 +24,8 @@ inline ::testing::AssertionResult matchesQuoted(double actual, std::string_view 
   }
   const std::string_view mantissa = expected.substr(0, expected.find_first_of("eE"));
   const auto point = mantissa.find('.');
-  int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  int decimals =
+      point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
   if (mantissa.size() < expected.size()) {
     int exponent = 0;
     std::from_chars(expected.data() + mantissa.size() + 1 + (expected[mantissa.size() + 1] == '+'),
@@ -35,8 +36,8 @@ inline ::testing::AssertionResult matchesQuoted(double actual, std::string_view 
   if (std::fabs(actual - value) <= tolerance) return ::testing::AssertionSuccess();
   char shown[40];
   std::snprintf(shown, sizeof shown, "%.10g", actual);
-  return ::testing::AssertionFailure() << "computed " << shown << " is more than one unit of its last place from "
-                                       << expected;
+  return ::testing::AssertionFailure()
+         << "computed " << shown << " is more than one unit of its last place from " << expected;
 }
 
 }  // namespace kelovard::testing

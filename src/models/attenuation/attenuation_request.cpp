@@ -49,7 +49,8 @@ void showAttenuation(Session& session) {
   const RunState& s = session.state;
   Console& console = session.console;
   // The labels end in column 39, the numbers fill columns 40 to 48.
-  console.writeLine(std::string(20, ' ') + "Alpha [dB/" + std::string(surfaceUnitLabel(s.unitCode)) +
+  console.writeLine(std::string(20, ' ') + "Alpha [dB/" +
+                    std::string(surfaceUnitLabel(s.unitCode)) +
                     "]  CU:" + scientificField(s.alphaConductor, 9, 2));
   console.writeLine(std::string(34, ' ') + "Diel:" + scientificField(s.alphaDielectric, 9, 2));
   console.writeLine(std::string(33, ' ') + "Total:" + scientificField(s.alphaTotal, 9, 2));

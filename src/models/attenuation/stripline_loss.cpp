@@ -32,8 +32,7 @@ std::optional<float> striplineConductorLossDb(float widthCm, float groundSpacing
       return striplineNarrowLoss(widthCm, groundSpacingCm, copperThicknessCm, impedanceOhm,
                                  frequencyGHz, surfaceUnitCm, pi)
           .alphaDb;
-    case StriplineLossForm::none:
-      break;
+    case StriplineLossForm::none: break;
   }
   return std::nullopt;
 }

@@ -39,14 +39,14 @@ void askWidth(Session& session) {
 
 void showWidth(Session& session) {
   const RunState& state = session.state;
-  session.console.writeLine(std::string(20, ' ') + "Width=" +
-                            widthField(state.widthEntry, state.unitCode) +
+  session.console.writeLine(std::string(20, ' ') +
+                            "Width=" + widthField(state.widthEntry, state.unitCode) +
                             std::string(surfaceUnitLabel(state.unitCode)));
 }
 
 void showImpedance(Session& session) {
-  session.console.writeLine(std::string(20, ' ') + "ZL=" + fixedField(session.state.impedance, 8, 3) +
-                            " \u03A9");
+  session.console.writeLine(std::string(20, ' ') +
+                            "ZL=" + fixedField(session.state.impedance, 8, 3) + " \u03A9");
 }
 
 bool synthesizeStripline(Session& session) {
@@ -82,8 +82,8 @@ void updateMicrostripEffective(Session& session) {
 }
 
 void showEffectivePermittivity(Session& session) {
-  session.console.writeLine(std::string(20, ' ') + "Epsi eff =" +
-                            fixedField(session.geometry.epsilonEff, 6, 3));
+  session.console.writeLine(std::string(20, ' ') +
+                            "Epsi eff =" + fixedField(session.geometry.epsilonEff, 6, 3));
 }
 
 bool synthesizeMicrostrip(Session& session) {

@@ -8,8 +8,8 @@ MicrostripWidth microstripWidthFor(float impedanceOhm, float epsilonR, float sub
                                    float pi) {
   const double er = epsilonR;
   const double zl = impedanceOhm;
-  const double a = (er - 1.0) * (0.23f + 0.11f / er) / (er + 1.0) +
-                   std::sqrt((er + 1.0) / 2.0) * zl / 60.0;
+  const double a =
+      (er - 1.0) * (0.23f + 0.11f / er) / (er + 1.0) + std::sqrt((er + 1.0) / 2.0) * zl / 60.0;
   const float aStored = static_cast<float>(a);
 
   MicrostripWidth result{aStored, false, 0.0f, 0.0f, 0.0f};

@@ -31,8 +31,8 @@ StriplineOpenEnd striplineOpenEndTerms(float groundSpacingCm, float widthCm, flo
   return open;
 }
 
-OpenEnd striplineOpenEndOf(float groundSpacingCm, float widthCm, float epsilonR,
-                           float frequencyGHz, float impedanceOhm, float pi) {
+OpenEnd striplineOpenEndOf(float groundSpacingCm, float widthCm, float epsilonR, float frequencyGHz,
+                           float impedanceOhm, float pi) {
   return striplineOpenEndTerms(groundSpacingCm, widthCm, epsilonR, frequencyGHz, impedanceOhm, pi)
       .end;
 }
@@ -45,8 +45,8 @@ OpenEnd microstripOpenEndOf(float substrateHeightCm, float widthRatio, float eps
   const double z = impedanceOhm;
   OpenEnd open{};
   // Hammerstad-Bekkadal end extension in cm, from the plain width ratio.
-  open.extensionCm = static_cast<float>((eeff + 0.3f) * h * 0.412f / (eeff - 0.258f) *
-                                        (u + 0.264f) / (u + 0.8f));
+  open.extensionCm =
+      static_cast<float>((eeff + 0.3f) * h * 0.412f / (eeff - 0.258f) * (u + 0.264f) / (u + 0.8f));
   const double dl = open.extensionCm;
   // End capacitance in pF.
   open.capacitancePf = static_cast<float>(std::sqrt(eeff) * dl * 33 / z);

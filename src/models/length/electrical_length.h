@@ -10,8 +10,8 @@ struct OpenEnd {
 };
 
 /// Open end of a symmetric stripline of ground spacing b and width W.
-OpenEnd striplineOpenEndOf(float groundSpacingCm, float widthCm, float epsilonR,
-                           float frequencyGHz, float impedanceOhm, float pi);
+OpenEnd striplineOpenEndOf(float groundSpacingCm, float widthCm, float epsilonR, float frequencyGHz,
+                           float impedanceOhm, float pi);
 
 /// Stripline open end with its stored fringe length x = b ln 2 / pi (cm) and the
 /// electrical length theta of x (radians).

@@ -49,7 +49,8 @@ void striplineOpenEnd(Session& session) {
 void microstripOpenEnd(Session& session) {
   const LineGeometry& g = session.geometry;
   RunState& s = session.state;
-  const OpenEnd end = microstripOpenEndOf(g.substrateHeight, g.widthRatio, g.epsilonEff, s.impedance);
+  const OpenEnd end =
+      microstripOpenEndOf(g.substrateHeight, g.widthRatio, g.epsilonEff, s.impedance);
   s.endExtensionCm = end.extensionCm;
   s.endCapacitancePf = end.capacitancePf;
 }

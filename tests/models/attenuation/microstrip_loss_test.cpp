@@ -31,7 +31,9 @@ constexpr float kZ = 50.0f;
 constexpr float kF = 1.0f;
 
 // The stored strip width W = u h of a width ratio on this board.
-float widthOf(float widthRatio) { return static_cast<float>(double{widthRatio} * kH); }
+float widthOf(float widthRatio) {
+  return static_cast<float>(double{widthRatio} * kH);
+}
 
 TEST(MicrostripCopperSurface, RoughnessFactorAndSurfaceResistance) {
   struct Row {
@@ -70,9 +72,9 @@ TEST(MicrostripCopperSurface, ElectroplatedFactorTurnsNegativeNear59GHz) {
   EXPECT_GT(below.surfaceResistanceOhm, 0.0f);
   EXPECT_LT(above.roughnessFactor, 0.0f);
   EXPECT_LT(above.surfaceResistanceOhm, 0.0f);
-  EXPECT_LT(microstripConductorLossDb(true, 1.9f, 1.94931f, widthOf(1.9f), kH, kT, kZ, 60.0f, 1.0f,
-                                      kPi),
-            0.0f);
+  EXPECT_LT(
+      microstripConductorLossDb(true, 1.9f, 1.94931f, widthOf(1.9f), kH, kT, kZ, 60.0f, 1.0f, kPi),
+      0.0f);
   // At low frequency the factor of both kinds tends to 0.9875, slightly below 1.
   for (const bool electroplated : {false, true}) {
     EXPECT_NEAR(copperSurfaceOf(electroplated, 1e-9f, kPi).roughnessFactor, 0.9875, 1e-4);
@@ -100,13 +102,11 @@ TEST(MicrostripConductorLoss, WorkedRowsWithIntermediates) {
        "0.03366721"},
       {1.9f, 1.94931f, false, middle, "0.001140241", "2.241326", nullptr, nullptr, nullptr,
        "0.002555652"},
-      {1.9f, 1.94931f, true, middle, nullptr, "2.241326", nullptr, nullptr, nullptr,
-       "0.003349891"},
+      {1.9f, 1.94931f, true, middle, nullptr, "2.241326", nullptr, nullptr, nullptr, "0.003349891"},
       // u exactly 2 is middle, although ue = 2.04931 lies above 2.
       {2.0f, 2.04931f, false, middle, "0.00110287", "2.180753", nullptr, nullptr, nullptr,
        "0.002405086"},
-      {2.0f, 2.04931f, true, middle, nullptr, "2.180753", nullptr, nullptr, nullptr,
-       "0.003152533"},
+      {2.0f, 2.04931f, true, middle, nullptr, "2.180753", nullptr, nullptr, nullptr, "0.003152533"},
       {2.5f, 2.54931f, false, wide, "0.000887974", "1.94917", nullptr, "2.214655", "5.129232",
        "0.002031802"},
       {2.5f, 2.54931f, true, wide, nullptr, "1.94917", nullptr, "2.214655", "5.129232",
@@ -115,10 +115,10 @@ TEST(MicrostripConductorLoss, WorkedRowsWithIntermediates) {
       {0.15f, 0.198777f, false, narrow, nullptr, nullptr, nullptr, nullptr, nullptr, "0.01992248"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "u = " << row.u << ", "
-                                      << (row.electroplated ? "electroplated" : "rolled"));
-    const MicrostripLoss loss = microstripLoss(row.electroplated, row.u, row.ue, widthOf(row.u), kH,
-                                               kT, kZ, kF, 1.0f, kPi);
+    SCOPED_TRACE(::testing::Message()
+                 << "u = " << row.u << ", " << (row.electroplated ? "electroplated" : "rolled"));
+    const MicrostripLoss loss =
+        microstripLoss(row.electroplated, row.u, row.ue, widthOf(row.u), kH, kT, kZ, kF, 1.0f, kPi);
     EXPECT_EQ(loss.form, row.form);
     expectQuoted("A", loss.a, row.a);
     expectQuoted("B", loss.b, row.b);
@@ -165,7 +165,8 @@ TEST(MicrostripConductorLoss, SurfaceUnitScalesTheResultOnly) {
   const float ratios[] = {0.1f, 1.9f, 2.5f};  // narrow, middle, wide
   const float units[] = {2.54f, 0.00254f};
   for (const float u : ratios) {
-    const float perCm = microstripConductorLossDb(false, u, u, widthOf(u), kH, kT, kZ, kF, 1.0f, kPi);
+    const float perCm =
+        microstripConductorLossDb(false, u, u, widthOf(u), kH, kT, kZ, kF, 1.0f, kPi);
     for (const float unit : units) {
       SCOPED_TRACE(::testing::Message() << "u = " << u << ", unit = " << unit << " cm");
       const float perUnit =
@@ -200,9 +201,9 @@ TEST(MicrostripConductorLoss, UndefinedInputsGiveNonFiniteResults) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (const bool electroplated : {false, true}) {
-      const float alpha = microstripConductorLossDb(electroplated, row.u, row.u, row.widthCm,
-                                                    row.heightCm, row.thicknessCm,
-                                                    row.impedanceOhm, row.frequencyGHz, 1.0f, kPi);
+      const float alpha =
+          microstripConductorLossDb(electroplated, row.u, row.u, row.widthCm, row.heightCm,
+                                    row.thicknessCm, row.impedanceOhm, row.frequencyGHz, 1.0f, kPi);
       EXPECT_FALSE(std::isfinite(alpha)) << alpha;
     }
   }

@@ -78,7 +78,8 @@ TEST(StriplineConductorLoss, WorkedRowsWithIntermediates) {
       expectQuoted("L", wide.l, row.l);
       expectQuoted("Y", wide.y, row.y);
     } else {
-      const StriplineNarrowLoss narrow = striplineNarrowLoss(row.widthCm, kB, kT, kZ, kF, 1.0f, kPi);
+      const StriplineNarrowLoss narrow =
+          striplineNarrowLoss(row.widthCm, kB, kT, kZ, kF, 1.0f, kPi);
       EXPECT_EQ(narrow.alphaDb, *alpha);
       expectQuoted("r", narrow.r, row.r);
       expectQuoted("L", narrow.l, row.l);
@@ -104,8 +105,7 @@ TEST(StriplineConductorLoss, FormBoundaries) {
        StriplineLossForm::none},
       // t / W exactly 0.11f, with t / b and W / (b - t) well inside the narrow regime.
       {"t/W exactly 0.11", 1.0f, 4.0f, 0.11f, StriplineLossForm::narrow},
-      {"t/W one step above 0.11", 1.0f, 4.0f, std::nextafter(0.11f, 1.0f),
-       StriplineLossForm::none},
+      {"t/W one step above 0.11", 1.0f, 4.0f, std::nextafter(0.11f, 1.0f), StriplineLossForm::none},
       // 1-oz copper: the narrow formula ends at W = t / 0.11 = 0.032364 cm.
       {"1 oz, W just above t/0.11", 0.0324f, kB, kT, StriplineLossForm::narrow},
       {"1 oz, W just below t/0.11", 0.0323f, kB, kT, StriplineLossForm::none},
@@ -118,10 +118,9 @@ TEST(StriplineConductorLoss, FormBoundaries) {
   };
   for (const FormRow& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(striplineLossForm(row.widthCm, row.groundSpacingCm, row.copperThicknessCm),
-              row.form);
-    EXPECT_EQ(striplineConductorLossDb(row.widthCm, row.groundSpacingCm, row.copperThicknessCm,
-                                       kEr, kZ, kF, 1.0f, kPi)
+    EXPECT_EQ(striplineLossForm(row.widthCm, row.groundSpacingCm, row.copperThicknessCm), row.form);
+    EXPECT_EQ(striplineConductorLossDb(row.widthCm, row.groundSpacingCm, row.copperThicknessCm, kEr,
+                                       kZ, kF, 1.0f, kPi)
                   .has_value(),
               row.form != StriplineLossForm::none);
   }
@@ -133,7 +132,8 @@ TEST(StriplineConductorLoss, SurfaceUnitScalesTheResultOnly) {
   const float widths[] = {0.06f, 0.05f};  // one wide, one narrow strip
   const float units[] = {2.54f, 0.00254f};
   for (const float width : widths) {
-    const std::optional<float> perCm = striplineConductorLossDb(width, kB, kT, kEr, kZ, kF, 1.0f, kPi);
+    const std::optional<float> perCm =
+        striplineConductorLossDb(width, kB, kT, kEr, kZ, kF, 1.0f, kPi);
     ASSERT_TRUE(perCm.has_value());
     for (const float unit : units) {
       SCOPED_TRACE(::testing::Message() << "W = " << width << " cm, unit = " << unit << " cm");

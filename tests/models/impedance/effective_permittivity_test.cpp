@@ -47,7 +47,8 @@ TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
   const float t = 0.00356f;
   // At u = 1 the (1 - u)^2 term vanishes: both forms give the same permittivity.
   const MicrostripEffective atOne = microstripEffective(1.0f, h, t, 4.5f, kPi);
-  const MicrostripEffective aboveOne = microstripEffective(std::nextafter(1.0f, 2.0f), h, t, 4.5f, kPi);
+  const MicrostripEffective aboveOne =
+      microstripEffective(std::nextafter(1.0f, 2.0f), h, t, 4.5f, kPi);
   EXPECT_NEAR(atOne.epsilonEff, aboveOne.epsilonEff, 1e-6);
   // At u = 1 / (2 pi), as a single-precision ratio, the strip's own width is taken;
   // one step above, the board's. The two logarithms agree there to 1e-8.
@@ -55,7 +56,8 @@ TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
   const double pi = kPi;
   const MicrostripEffective atBoundary = microstripEffective(boundary, h, t, 4.5f, kPi);
   EXPECT_EQ(atBoundary.widthLog, std::log(pi * boundary * h * 4.0 / t));
-  const MicrostripEffective above = microstripEffective(std::nextafter(boundary, 1.0f), h, t, 4.5f, kPi);
+  const MicrostripEffective above =
+      microstripEffective(std::nextafter(boundary, 1.0f), h, t, 4.5f, kPi);
   EXPECT_EQ(above.widthLog, std::log(static_cast<double>(h) * 2.0 / t));
   EXPECT_NEAR(atBoundary.widthLog, above.widthLog, 1e-7);
 }

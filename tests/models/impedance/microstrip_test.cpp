@@ -22,8 +22,12 @@ struct Board {
   float er = 4.5f;
 };
 
-float milToCm(float mil) { return static_cast<float>(static_cast<double>(mil) * kMil); }
-float cmToMil(float cm) { return static_cast<float>(static_cast<double>(cm) / kMil); }
+float milToCm(float mil) {
+  return static_cast<float>(static_cast<double>(mil) * kMil);
+}
+float cmToMil(float cm) {
+  return static_cast<float>(static_cast<double>(cm) / kMil);
+}
 
 TEST(MicrostripSynthesis, WorkedWidthsAndPermittivities) {
   const Board board;
@@ -80,7 +84,8 @@ TEST(MicrostripSynthesis, InchAndMillimetreBoards) {
   EXPECT_TRUE(matchesQuoted(found.widthCm, "0.300791"));
   EXPECT_TRUE(matchesQuoted(found.widthCm / 0.1f, "3.008"));
   const float t = 0.00356f;
-  EXPECT_TRUE(matchesQuoted(microstripEffective(found.widthRatio, h, t, 4.5f, kPi).epsilonEff, "3.388"));
+  EXPECT_TRUE(
+      matchesQuoted(microstripEffective(found.widthRatio, h, t, 4.5f, kPi).epsilonEff, "3.388"));
 }
 
 TEST(MicrostripAnalysis, WorkedImpedances) {
@@ -109,8 +114,9 @@ TEST(MicrostripAnalysis, WorkedImpedances) {
     const MicrostripEffective effective = microstripEffective(u, board.h, board.t, board.er, kPi);
     EXPECT_TRUE(matchesQuoted(effective.epsilonEff, row.epsilonEff));
     EXPECT_TRUE(matchesQuoted(effective.effWidthRatio, row.effWidthRatio));
-    EXPECT_TRUE(matchesQuoted(
-        microstripImpedanceOf(u, effective.epsilonEff, effective.effWidthRatio, kPi), row.impedance));
+    EXPECT_TRUE(
+        matchesQuoted(microstripImpedanceOf(u, effective.epsilonEff, effective.effWidthRatio, kPi),
+                      row.impedance));
   }
 }
 
@@ -118,7 +124,8 @@ TEST(MicrostripAnalysis, RegimeFollowsThePlainRatio) {
   // At u = 1 the wide form would give 68.771 ohm; the plain ratio keeps the narrow one.
   const Board board;
   const MicrostripEffective at1 = microstripEffective(1.0f, board.h, board.t, board.er, kPi);
-  EXPECT_TRUE(matchesQuoted(microstripImpedanceOf(1.0f, at1.epsilonEff, at1.effWidthRatio, kPi), "68.979"));
+  EXPECT_TRUE(
+      matchesQuoted(microstripImpedanceOf(1.0f, at1.epsilonEff, at1.effWidthRatio, kPi), "68.979"));
   EXPECT_TRUE(matchesQuoted(
       microstripImpedanceOf(std::nextafter(1.0f, 2.0f), at1.epsilonEff, at1.effWidthRatio, kPi),
       "68.771"));
@@ -130,9 +137,11 @@ TEST(MicrostripModels, UndefinedInputsGiveNoNumberRatherThanATrap) {
   EXPECT_FALSE(std::isfinite(microstripWidthFor(0.0f, board.er, board.h, kPi).widthCm));
   EXPECT_FALSE(std::isfinite(microstripWidthFor(-50.0f, board.er, board.h, kPi).widthCm));
   // A zero width ratio divides by zero in the filling term.
-  EXPECT_FALSE(std::isfinite(microstripEffective(0.0f, board.h, board.t, board.er, kPi).epsilonEff));
+  EXPECT_FALSE(
+      std::isfinite(microstripEffective(0.0f, board.h, board.t, board.er, kPi).epsilonEff));
   // No copper: the width term takes the logarithm of infinity.
-  EXPECT_FALSE(std::isfinite(microstripEffective(1.0f, board.h, 0.0f, board.er, kPi).effWidthRatio));
+  EXPECT_FALSE(
+      std::isfinite(microstripEffective(1.0f, board.h, 0.0f, board.er, kPi).effWidthRatio));
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ struct Board {
   float er = 4.5f;
 };
 
-float milToCm(float mil) { return static_cast<float>(static_cast<double>(mil) * kMil); }
-float cmToMil(float cm) { return static_cast<float>(static_cast<double>(cm) / kMil); }
+float milToCm(float mil) {
+  return static_cast<float>(static_cast<double>(mil) * kMil);
+}
+float cmToMil(float cm) {
+  return static_cast<float>(static_cast<double>(cm) / kMil);
+}
 
 TEST(StriplineThicknessCorrection, DependsOnTheBoardAlone) {
   const Board board;
@@ -32,8 +36,9 @@ TEST(StriplineThicknessCorrection, DependsOnTheBoardAlone) {
   EXPECT_TRUE(matchesQuoted(striplineThicknessCorrection(board.t, board.b, kPi), "0.0049698"));
   // The analysis of any width stores the same correction.
   for (float mil : {0.0f, 7.1f, 200.0f}) {
-    EXPECT_EQ(striplineImpedanceOf(milToCm(mil), board.er, board.b, board.t, kPi).thicknessCorrectionCm,
-              static_cast<float>(striplineThicknessCorrection(board.t, board.b, kPi)));
+    EXPECT_EQ(
+        striplineImpedanceOf(milToCm(mil), board.er, board.b, board.t, kPi).thicknessCorrectionCm,
+        static_cast<float>(striplineThicknessCorrection(board.t, board.b, kPi)));
   }
 }
 
@@ -101,7 +106,8 @@ TEST(StriplineModels, UndefinedInputsGiveNoNumberRatherThanATrap) {
   EXPECT_FALSE(std::isfinite(
       striplineImpedanceOf(minusCorrection, board.er, board.b, board.t, kPi).impedanceOhm));
   // A negative permittivity takes a square root of a negative number.
-  EXPECT_FALSE(std::isfinite(striplineImpedanceOf(milToCm(5.0f), -1.0f, board.b, board.t, kPi).impedanceOhm));
+  EXPECT_FALSE(std::isfinite(
+      striplineImpedanceOf(milToCm(5.0f), -1.0f, board.b, board.t, kPi).impedanceOhm));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(LineLengthAndPhase, WorkedConversionsAndRoundTrips) {
     float permittivity;
     float extensionCm;  // 0 for a terminated line
     float surfaceUnitCm;
-    float phaseDeg;     // given for the length result
+    float phaseDeg;      // given for the length result
     const char* length;  // in surface units
     float lengthGiven;   // in surface units, for the phase result
     const char* phase;
@@ -110,9 +110,10 @@ TEST(OpenEnd, SignsLeftUncorrected) {
 
 TEST(OpenEnd, UndefinedInputsGiveNonFiniteResults) {
   // ZL = 0: the end capacitance divides by it.
-  EXPECT_FALSE(std::isfinite(striplineOpenEndOf(kStripB, kStripW, kStripEr, kF, 0.0f, kPi)
-                                 .capacitancePf));
-  EXPECT_FALSE(std::isfinite(microstripOpenEndOf(kMicroH, kMicroU, kMicroEeff, 0.0f).capacitancePf));
+  EXPECT_FALSE(
+      std::isfinite(striplineOpenEndOf(kStripB, kStripW, kStripEr, kF, 0.0f, kPi).capacitancePf));
+  EXPECT_FALSE(
+      std::isfinite(microstripOpenEndOf(kMicroH, kMicroU, kMicroEeff, 0.0f).capacitancePf));
   // eeff = 0.258: the microstrip extension divides by eeff - 0.258.
   const OpenEnd pole = microstripOpenEndOf(kMicroH, kMicroU, 0.258f, kZ);
   EXPECT_FALSE(std::isfinite(pole.extensionCm));
