@@ -40,4 +40,11 @@ inline ::testing::AssertionResult matchesQuoted(double actual, std::string_view 
          << "computed " << shown << " is more than one unit of its last place from " << expected;
 }
 
+/// matchesQuoted for a table cell that may be empty (nullptr: not quoted, not checked).
+inline void expectQuoted(const char* name, double actual, const char* quoted) {
+  if (quoted != nullptr) {
+    EXPECT_TRUE(matchesQuoted(actual, quoted)) << name;
+  }
+}
+
 }  // namespace kelovard::testing

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::kMil;
 using testing::matchesQuoted;
-
-constexpr float kMil = 0.00254f;
 
 // Worked values are single-precision results quoted to 3-6 significant digits, so a
 // value matches within one unit of its last quoted place (matchesQuoted); a wrong

@@ -6,24 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::expectQuoted;
+using testing::kPi;
 using testing::matchesQuoted;
-
-constexpr float kPi = 3.1415925f;  // the held pi, bit pattern 40490FDA
 
 // Worked values are single-precision results quoted to 5-7 significant digits, so a
 // value matches within one unit of its last quoted place (matchesQuoted). A wrong
 // order of operations or a missed rounding to single precision moves the 6th-7th
 // digit and is caught where 7 digits are quoted; a wrong term moves far more.
 // Rows leave out (nullptr) what the worked table does not quote.
-void expectQuoted(const char* name, double actual, const char* quoted) {
-  if (quoted != nullptr) {
-    EXPECT_TRUE(matchesQuoted(actual, quoted)) << name;
-  }
-}
 
 // Board of the worked rows: b = 0.16 cm, t = 0.00356 cm (1 oz), er = 4.5, ZL = 50 ohm, 1 GHz.
 constexpr float kB = 0.16f;

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::kPi;
 using testing::matchesQuoted;
-
-constexpr float kPi = 3.1415925f;
 
 TEST(MicrostripEffective, WorkedValuesOnTheSixtyTwoMilBoard) {
   const float h = static_cast<float>(62.0 * static_cast<double>(0.00254f));

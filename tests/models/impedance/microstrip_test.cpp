@@ -6,14 +6,16 @@
 
 #include "models/impedance/effective_permittivity.h"
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::cmToMil;
+using testing::kMil;
+using testing::kPi;
 using testing::matchesQuoted;
-
-constexpr float kPi = 3.1415925f;
-constexpr float kMil = 0.00254f;
+using testing::milToCm;
 
 // 62 mil FR-4 board with 1 oz copper: h = 0.15748 cm, t = 0.00356 cm, er 4.5.
 struct Board {
@@ -21,13 +23,6 @@ struct Board {
   float t = static_cast<float>(1.0 * static_cast<double>(0.00356f));
   float er = 4.5f;
 };
-
-float milToCm(float mil) {
-  return static_cast<float>(static_cast<double>(mil) * kMil);
-}
-float cmToMil(float cm) {
-  return static_cast<float>(static_cast<double>(cm) / kMil);
-}
 
 TEST(MicrostripSynthesis, WorkedWidthsAndPermittivities) {
   const Board board;

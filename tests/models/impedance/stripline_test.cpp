@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::cmToMil;
+using testing::kMil;
+using testing::kPi;
 using testing::matchesQuoted;
-
-constexpr float kPi = 3.1415925f;
-constexpr float kMil = 0.00254f;
+using testing::milToCm;
 
 // 10 mil boards either side of a 1 oz strip, er 4.5: t = 0.00356 cm, b = 0.05436 cm,
 // each value rounded to single precision as the set-up stores it.
@@ -22,13 +24,6 @@ struct Board {
   float b = static_cast<float>(static_cast<double>(h) * 2.0 + t);
   float er = 4.5f;
 };
-
-float milToCm(float mil) {
-  return static_cast<float>(static_cast<double>(mil) * kMil);
-}
-float cmToMil(float cm) {
-  return static_cast<float>(static_cast<double>(cm) / kMil);
-}
 
 TEST(StriplineThicknessCorrection, DependsOnTheBoardAlone) {
   const Board board;

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "support/quoted.h"
+#include "support/units.h"
 
 namespace kelovard {
 namespace {
 
+using testing::kMil;
+using testing::kPi;
 using testing::matchesQuoted;
 
-constexpr float kPi = 3.1415925f;  // the held pi, bit pattern 40490FDA
-constexpr float kMil = 0.00254f;
 constexpr float kInch = 2.54f;
 
 // Worked values are single-precision results quoted to 3-6 significant digits, so a
