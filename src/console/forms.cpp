@@ -35,12 +35,12 @@ void showLineKindPrompt(Console& console) {
   console.writePrompt("Stripline (1) or Microstrip (2) ? ");
 }
 
-void showLineKindBox(Console& console, std::int16_t lineKind) {
+void showLineKindBox(Console& console, std::string_view lineKindName) {
   const std::string rule = repeat(kDoubleHorizontal, 56);
   console.writeLine(std::string(kDoubleDownRight) + rule + std::string(kDoubleDownLeft));
-  const std::string middle = lineKind == 1
-                                 ? std::string(23, ' ') + "STRIPLINE" + std::string(24, ' ')
-                                 : std::string(23, ' ') + "MICROSTRIP" + std::string(23, ' ');
+  // The name starts in the 25th column and the frame closes in the 58th.
+  std::string middle = std::string(23, ' ') + std::string(lineKindName);
+  middle.resize(56, ' ');
   console.writeLine(std::string(kDoubleVertical) + middle + std::string(kDoubleVertical));
   console.writeLine(std::string(kDoubleUpRight) + rule + std::string(kDoubleUpLeft));
 }

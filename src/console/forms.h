@@ -1,7 +1,6 @@
 #pragma once
 // The fixed screens of the dialogue and the set-up.
 
-#include <cstdint>
 #include <string_view>
 
 #include "console/console.h"
@@ -12,8 +11,8 @@ namespace kelovard {
 void showBanner(Console& console);
 /// "Stripline (1) or Microstrip (2) ? "
 void showLineKindPrompt(Console& console);
-/// The framed line kind, 58 columns wide.
-void showLineKindBox(Console& console, std::int16_t lineKind);
+/// The framed name of the line kind ("STRIPLINE", "MICROSTRIP"), 58 columns wide.
+void showLineKindBox(Console& console, std::string_view lineKindName);
 /// The four-line table of surface and thickness units, ending in its prompt.
 void showUnitsTable(Console& console);
 /// An empty line, then the board-thickness prompt with the thickness label.

@@ -12,8 +12,7 @@ namespace kelovard {
 
 namespace {
 
-constexpr std::int16_t kStripline = 1;
-constexpr std::int16_t kMicrostrip = 2;
+// Design-mode answer for the impedance of a given width.
 constexpr std::int16_t kAnalysis = 2;
 
 // Where the driver goes next.
@@ -23,7 +22,7 @@ void askLineKind(Session& session) {
   for (;;) {
     showLineKindPrompt(session.console);
     const std::optional<std::int16_t> kind = session.console.readInteger(true);
-    if (kind && (*kind == kStripline || *kind == kMicrostrip)) {
+    if (kind && (*kind == kStriplineKind || *kind == kMicrostripKind)) {
       session.state.lineKind = *kind;
       return;
     }
@@ -43,25 +42,22 @@ void runRequest(Session& session, Request request) {
   }
 }
 
+bool widthRequest(Session& session) {
+  askWidth(session);
+  return session.state.lineKind == kMicrostripKind ? analyzeMicrostrip(session)
+                                                   : analyzeStripline(session);
+}
+
 bool impedanceRequest(Session& session) {
   Console& console = session.console;
   RunState& state = session.state;
   showDesignModeQuestion(console);
   state.designMode = *console.readInteger(false);
-  if (state.designMode == kAnalysis) {
-    askWidth(session);
-    return state.lineKind == kMicrostrip ? analyzeMicrostrip(session) : analyzeStripline(session);
-  }
+  if (state.designMode == kAnalysis) return widthRequest(session);
   showImpedancePrompt(console);
   state.impedance = console.readReal();
-  return state.lineKind == kMicrostrip ? synthesizeMicrostrip(session)
-                                       : synthesizeStripline(session);
-}
-
-bool widthRequest(Session& session) {
-  askWidth(session);
-  return session.state.lineKind == kMicrostrip ? analyzeMicrostrip(session)
-                                               : analyzeStripline(session);
+  return state.lineKind == kMicrostripKind ? synthesizeMicrostrip(session)
+                                           : synthesizeStripline(session);
 }
 
 bool attenuationRequest(Session& session) {
@@ -106,7 +102,8 @@ void dialogue(Session& session) {
     switch (step) {
       case Step::lineKind:
         askLineKind(session);
-        showLineKindBox(session.console, session.state.lineKind);
+        showLineKindBox(session.console,
+                        session.state.lineKind == kStriplineKind ? "STRIPLINE" : "MICROSTRIP");
         setUpBoard(session);
         step = Step::designMode;
         break;

@@ -5,6 +5,10 @@
 
 namespace kelovard {
 
+/// Line kinds of `RunState::lineKind`.
+inline constexpr std::int16_t kStriplineKind = 1;
+inline constexpr std::int16_t kMicrostripKind = 2;
+
 /// Board and line quantities that the microstrip models share with the rest.
 /// Lengths in cm. `widthRatio`, `epsilonEff` and `effWidthRatio` describe the
 /// current microstrip only.

@@ -80,7 +80,7 @@ void askLossTangent(Session& session) {
 bool computeAttenuation(Session& session) {
   RunState& state = session.state;
   askLossTangent(session);
-  if (state.lineKind == 2) {
+  if (state.lineKind == kMicrostripKind) {
     microstripLosses(session);
   } else if (!striplineLosses(session)) {
     session.console.writeLine("     Due to geometry, no loss solution.");

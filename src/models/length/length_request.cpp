@@ -74,7 +74,7 @@ bool convertLengthAndPhase(Session& session) {
   // A terminated line adds nothing at its end.
   s.endExtensionCm = 0.0f;
   if (s.caseCode > kTerminatedLengthGiven) {
-    if (s.lineKind == 2) {
+    if (s.lineKind == kMicrostripKind) {
       microstripOpenEnd(session);
     } else {
       striplineOpenEnd(session);
@@ -82,7 +82,7 @@ bool convertLengthAndPhase(Session& session) {
   }
 
   // The wave sees er on a stripline and the effective permittivity on a microstrip.
-  const float permittivity = s.lineKind == 2 ? g.epsilonEff : g.epsilonR;
+  const float permittivity = s.lineKind == kMicrostripKind ? g.epsilonEff : g.epsilonR;
   if (phaseGiven) {
     s.lineLength =
         lengthForPhase(s.phaseDeg, s.frequencyGHz, permittivity, s.endExtensionCm, s.surfaceUnitCm);
