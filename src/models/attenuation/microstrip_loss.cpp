@@ -26,15 +26,12 @@ CopperSurface copperSurfaceOf(bool electroplated, float frequencyGHz, float pi) 
 MicrostripLossForm microstripLossForm(float widthRatio, float pi) {
   const double u = widthRatio;
   const double p = pi;
-  // Narrow-strip limit 1 / (2 pi), held in single precision like the width ratio it
-  // is compared with, so that a ratio stored as this limit is still a narrow strip.
-  const float narrowLimit = static_cast<float>(0.5 / p);
   // Wide strip above u = 2.
   if (u - 2 > 0) {
     return MicrostripLossForm::wide;
   }
   // Middle strip above the narrow-strip limit, up to u = 2 inclusive.
-  if (u - narrowLimit > 0) {
+  if (u - 0.5 / p > 0) {
     return MicrostripLossForm::middle;
   }
   // Narrow strip up to the limit inclusive.

@@ -23,11 +23,9 @@ MicrostripEffective microstripEffective(float widthRatio, float substrateHeightC
         static_cast<float>(((1.0 - u) * (1.0 - u) * 0.02f + v) * (er - 1.0) + (er + 1.0) / 2.0);
   }
 
-  // The copper thickness widens the strip by (t / pi)(L + 1) * 1.25 / h in u. The
-  // logarithm takes the strip's own width below u = 1 / (2 pi); that limit is held
-  // in single precision like the ratio, so a ratio stored as the limit is narrow.
-  const float narrowLimit = static_cast<float>(0.5 / pi);
-  const double widthLog = u > narrowLimit ? std::log(h * 2.0 / t) : std::log(pi * u * h * 4.0 / t);
+  // The copper thickness widens the strip by (t / pi)(L + 1) * 1.25 / h in u; the
+  // logarithm takes the strip's own width up to u = 1 / (2 pi).
+  const double widthLog = u > 0.5 / pi ? std::log(h * 2.0 / t) : std::log(pi * u * h * 4.0 / t);
   const float effWidthRatio = static_cast<float>((widthLog + 1.0) * t * 1.25f / pi / h + u);
   return {v, epsilonEff, widthLog, effWidthRatio};
 }

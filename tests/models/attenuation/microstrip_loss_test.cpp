@@ -129,18 +129,21 @@ TEST(MicrostripConductorLoss, WorkedRowsWithIntermediates) {
 }
 
 TEST(MicrostripConductorLoss, FormFollowsThePlainWidthRatio) {
-  // The single-precision value of 1 / (2 pi) with the held pi.
-  const float narrowLimit = 0.15915495f;
-  ASSERT_EQ(narrowLimit, static_cast<float>(0.5 / double{kPi}));
+  // 1 / (2 pi) with the held pi lies between two single-precision ratios: the
+  // nearest one, 0.15915495, is just above it.
+  const float aboveLimit = 0.15915495f;
+  ASSERT_GT(double{aboveLimit}, 0.5 / double{kPi});
+  const float belowLimit = std::nextafter(aboveLimit, 0.0f);
+  ASSERT_LT(double{belowLimit}, 0.5 / double{kPi});
   struct Row {
     float u;
     MicrostripLossForm form;
   };
   using enum MicrostripLossForm;
   const Row rows[] = {
-      {std::nextafter(narrowLimit, 0.0f), narrow},
-      {narrowLimit, narrow},  // equality falls to the narrower formula
-      {std::nextafter(narrowLimit, 1.0f), middle},
+      {std::nextafter(belowLimit, 0.0f), narrow},
+      {belowLimit, narrow},
+      {aboveLimit, middle},
       {2.0f, middle},  // equality falls to the narrower formula
       {std::nextafter(2.0f, 3.0f), wide},
   };

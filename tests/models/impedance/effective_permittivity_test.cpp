@@ -50,16 +50,17 @@ TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
   const MicrostripEffective aboveOne =
       microstripEffective(std::nextafter(1.0f, 2.0f), h, t, 4.5f, kPi);
   EXPECT_NEAR(atOne.epsilonEff, aboveOne.epsilonEff, 1e-6);
-  // At u = 1 / (2 pi), as a single-precision ratio, the strip's own width is taken;
-  // one step above, the board's. The two logarithms agree there to 1e-8.
-  const float boundary = static_cast<float>(0.5 / kPi);
+  // 1 / (2 pi) lies between two single-precision ratios: the one below takes the
+  // strip's own width, the one above the board's; the logarithms agree there to 1e-8.
   const double pi = kPi;
-  const MicrostripEffective atBoundary = microstripEffective(boundary, h, t, 4.5f, kPi);
-  EXPECT_EQ(atBoundary.widthLog, std::log(pi * boundary * h * 4.0 / t));
-  const MicrostripEffective above =
-      microstripEffective(std::nextafter(boundary, 1.0f), h, t, 4.5f, kPi);
-  EXPECT_EQ(above.widthLog, std::log(static_cast<double>(h) * 2.0 / t));
-  EXPECT_NEAR(atBoundary.widthLog, above.widthLog, 1e-7);
+  const float above = static_cast<float>(0.5 / pi);
+  ASSERT_GT(double{above}, 0.5 / pi);
+  const float below = std::nextafter(above, 0.0f);
+  const MicrostripEffective narrow = microstripEffective(below, h, t, 4.5f, kPi);
+  EXPECT_EQ(narrow.widthLog, std::log(pi * below * h * 4.0 / t));
+  const MicrostripEffective wide = microstripEffective(above, h, t, 4.5f, kPi);
+  EXPECT_EQ(wide.widthLog, std::log(static_cast<double>(h) * 2.0 / t));
+  EXPECT_NEAR(narrow.widthLog, wide.widthLog, 1e-7);
 }
 
 TEST(MicrostripEffective, AirBoardHasPermittivityOne) {
