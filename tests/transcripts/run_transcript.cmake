@@ -1,4 +1,5 @@
-# Pipes <TRANSCRIPT>.in into PROGRAM and compares what it writes, byte for byte:
+# Pipes <TRANSCRIPT>.in (or the file ANSWERS, when given) into PROGRAM and
+# compares what it writes, byte for byte:
 #   <TRANSCRIPT>.out     standard output (required)
 #   <TRANSCRIPT>.err     standard error (optional; without it, it must stay empty)
 #   <TRANSCRIPT>.status  exit status (optional; 0 without it)
@@ -6,12 +7,15 @@
 # rewritten from this run instead (review the change with git diff).
 
 get_filename_component(name "${TRANSCRIPT}" NAME)
+if(NOT DEFINED ANSWERS)
+  set(ANSWERS "${TRANSCRIPT}.in")
+endif()
 set(actual_out "${CMAKE_CURRENT_BINARY_DIR}/transcript-${name}.out")
 set(actual_err "${CMAKE_CURRENT_BINARY_DIR}/transcript-${name}.err")
 
 execute_process(
   COMMAND "${PROGRAM}"
-  INPUT_FILE "${TRANSCRIPT}.in"
+  INPUT_FILE "${ANSWERS}"
   OUTPUT_FILE "${actual_out}"
   ERROR_FILE "${actual_err}"
   RESULT_VARIABLE status

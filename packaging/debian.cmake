@@ -1,0 +1,36 @@
+# The Debian package that `cpack` makes from an installed build:
+# build/<preset>/kelovard_<version>-1_<architecture>.deb, installing under /usr.
+set(KELOVARD_MAINTAINER "KeloVard maintainers <maintainers@kelovard.example>"
+  CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelovard)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "console calculator for stripline and microstrip printed-circuit lines")
+set(CPACK_PACKAGE_DESCRIPTION
+  "KeloVard asks a short series of questions on the console (line kind, units,
+board thickness, copper weight, relative permittivity) and gives the strip
+width for a wanted characteristic impedance or the impedance of a width, the
+effective permittivity of a microstrip, the conductor and dielectric loss at a
+frequency, and the conversion between line length and phase angle for a
+terminated or an open line end.
+
+It reads its answers line by line from standard input, so a design can be
+kept in an answer file and run again. The manual page kelovard(1) describes
+the whole dialogue; example answer files are in /usr/share/doc/kelovard/examples.")
+set(CPACK_PACKAGE_CONTACT "${KELOVARD_MAINTAINER}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELOVARD_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The run-time libraries (libc6, libstdc++6, libgcc-s1) with their least versions,
+# as dpkg-shlibdeps reads them off the binary.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
