@@ -18,7 +18,8 @@ terminated or an open line end.
 
 It reads its answers line by line from standard input, so a design can be
 kept in an answer file and run again. The manual page kelovard(1) describes
-the whole dialogue; example answer files are in /usr/share/doc/kelovard/examples.")
+the whole dialogue; example answer files are in
+/usr/share/doc/kelovard/examples.")
 set(CPACK_PACKAGE_CONTACT "${KELOVARD_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -32,5 +33,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time libraries (libc6, libstdc++6, libgcc-s1) with their least versions,
 # as dpkg-shlibdeps reads them off the binary.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Debian wants a changelog of the package in its documentation folder.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
+  ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian @ONLY)
+if(GZIP_PROGRAM)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+      > ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+    COMMENT "Compressing the package changelog")
+  add_custom_target(kelovard_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 include(CPack)

@@ -48,6 +48,7 @@ mapfile -t description < <(field Description)
 ((${#description[@]} >= 3)) || fail "no long description"
 for line in "${description[@]:1}"; do
   [[ $line == " "* ]] || fail "long description line not indented: '$line'"
+  ((${#line} <= 80)) || fail "long description line wider than 80 columns: '$line'"
 done
 grep -q '^ Description: ' "$work/info" || fail "dpkg-deb -I shows no Description"
 
@@ -57,6 +58,7 @@ for entry in \
   "-rwxr-xr-x ./usr/bin/kelovard" \
   "-rw-r--r-- ./usr/share/man/man1/kelovard.1.gz" \
   "-rw-r--r-- ./usr/share/doc/kelovard/README.md" \
+  "-rw-r--r-- ./usr/share/doc/kelovard/changelog.Debian.gz" \
   "-rw-r--r-- ./usr/share/doc/kelovard/examples/microstrip_fr4_loss.txt" \
   "-rwxr-xr-x ./usr/share/doc/kelovard/examples/width_sweep_csv.sh"; do
   grep -qxF -- "$entry" "$work/contents" || fail "missing from the package: $entry"
