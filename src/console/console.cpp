@@ -42,8 +42,9 @@ void Console::flushOutput() {
   // A full disk or a closed output loses the results: the run must not go on
   // as if they had been seen, nor end with the status of a success.
   if (!out_) {
-    err_ << kLineEnd << "Error: cannot write the output: "
-         << failureReason(out_, "the output stream failed") << '.' << kLineEnd;
+    err_ << kLineEnd
+         << "Error: cannot write the output: " << failureReason(out_, "the output stream failed")
+         << '.' << kLineEnd;
     err_.flush();
     throw RunEnded{1};
   }

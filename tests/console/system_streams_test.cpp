@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <functional>
-#include <iterator>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
