@@ -53,11 +53,12 @@ Measured reap(pid_t pid, Clock::time_point started) {
 
 }  // namespace
 
-Measured runOnFile(const std::string& program, const std::string& inputPath) {
+Measured runOnFiles(const std::string& program, const std::string& inputPath,
+                    const std::string& outputPath) {
   const int input = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) fail("open " + inputPath);
-  const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (output < 0) fail("open /dev/null");
+  const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) fail("open " + outputPath);
   const Clock::time_point started = Clock::now();
   const pid_t pid = start(program, input, output);
   close(input);

@@ -20,9 +20,10 @@ using Feed = std::function<bool(std::string& chunk)>;
 /// Takes the next chunk of standard output.
 using Drain = std::function<void(std::string_view chunk)>;
 
-/// Runs `program` with the file `inputPath` as standard input and the output
-/// discarded (/dev/null): the program alone, as `program < file > /dev/null`.
-Measured runOnFile(const std::string& program, const std::string& inputPath);
+/// Runs `program` with the file `inputPath` as standard input and `outputPath`
+/// (emptied first) as standard output: the program alone, as `program < in > out`.
+Measured runOnFiles(const std::string& program, const std::string& inputPath,
+                    const std::string& outputPath);
 
 /// Runs `program` with its standard input written from `feed` through a pipe and
 /// its standard output read through another into `drain`, so neither needs a file.

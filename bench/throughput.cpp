@@ -86,8 +86,14 @@ void checkStream(const Options& options) {
   }
 }
 
-Measured runChecked(const std::string& program, const std::string& answersPath) {
-  const Measured run = kelovard::bench::runOnFile(program, answersPath);
+// Where the output goes: nowhere, so the cost of a flush is the bare system
+// call; or into a file, as when a script saves the results.
+enum class Output { null, file };
+
+Measured runChecked(const std::string& program, const Options& options, Output output) {
+  const Measured run = kelovard::bench::runOnFiles(
+      program, options.answersPath,
+      output == Output::null ? std::string("/dev/null") : options.answersPath + ".out");
   if (run.status != 0) {
     std::cerr << program << " ended with status " << run.status << '\n';
     std::exit(1);
@@ -109,30 +115,32 @@ int main(int argc, char** argv) try {
   AnswerStream stream(options.requests);
   const long answers = writeAnswers(options, stream);
 
-  // The two programs take turns, so a slow spell of the machine hits both.
-  std::vector<double> programSeconds;
-  std::vector<double> bareSeconds;
-  long programPeak = 0;
-  long barePeak = 0;
-  for (int run = 0; run < options.runs; ++run) {
-    const Measured program = runChecked(options.program, options.answersPath);
-    const Measured bare = runChecked(options.bareLoop, options.answersPath);
-    programSeconds.push_back(program.seconds);
-    bareSeconds.push_back(bare.seconds);
-    programPeak = std::max(programPeak, program.peakKib);
-    barePeak = std::max(barePeak, bare.peakKib);
-  }
-  const double programRate = static_cast<double>(answers) / median(programSeconds);
-  const double bareRate = static_cast<double>(answers) / median(bareSeconds);
-
   std::printf("answer stream: %ld requests (half microstrip, half stripline), %ld answers\n",
               options.requests, answers);
-  std::printf("median of %d runs, input from the file, output to /dev/null\n", options.runs);
-  std::printf("%-10s %14s %12s\n", "", "answers/s", "peak KiB");
-  std::printf("%-10s %14.0f %12ld\n", "kelovard", programRate, programPeak);
-  std::printf("%-10s %14.0f %12ld\n", "bare loop", bareRate, barePeak);
-  std::printf("%-10s %14.3f %12.3f\n", "ratio", programRate / bareRate,
-              static_cast<double>(programPeak) / static_cast<double>(barePeak));
+  std::printf("median of %d runs, input from the file\n", options.runs);
+  for (const Output output : {Output::null, Output::file}) {
+    // The two programs take turns, so a slow spell of the machine hits both.
+    std::vector<double> programSeconds;
+    std::vector<double> bareSeconds;
+    long programPeak = 0;
+    long barePeak = 0;
+    for (int run = 0; run < options.runs; ++run) {
+      const Measured program = runChecked(options.program, options, output);
+      const Measured bare = runChecked(options.bareLoop, options, output);
+      programSeconds.push_back(program.seconds);
+      bareSeconds.push_back(bare.seconds);
+      programPeak = std::max(programPeak, program.peakKib);
+      barePeak = std::max(barePeak, bare.peakKib);
+    }
+    const double programRate = static_cast<double>(answers) / median(programSeconds);
+    const double bareRate = static_cast<double>(answers) / median(bareSeconds);
+    std::printf("\noutput to %-14s %12s %10s\n",
+                output == Output::null ? "/dev/null" : "a file", "answers/s", "peak KiB");
+    std::printf("  %-22s %12.0f %10ld\n", "kelovard", programRate, programPeak);
+    std::printf("  %-22s %12.0f %10ld\n", "bare loop", bareRate, barePeak);
+    std::printf("  %-22s %12.3f %10.3f\n", "kelovard / bare loop", programRate / bareRate,
+                static_cast<double>(programPeak) / static_cast<double>(barePeak));
+  }
   return 0;
 } catch (const std::exception& error) {
   std::cerr << "kelovard_throughput: " << error.what() << '\n';
