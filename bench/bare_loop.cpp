@@ -1,15 +1,21 @@
 // The physical limit of a line dialogue: read a line, write a line, flush before
-// the next read, with the same stream set-up as the calculator and nothing else.
+// the next read, through the same stream buffers as the calculator and nothing else.
 
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string>
 
+#include "console/system_streams.h"
+
 int main() {
-  std::ios::sync_with_stdio(false);
+  kelovard::FileDescriptorInput inputBuffer(0);
+  kelovard::FileDescriptorOutput outputBuffer(1);
+  std::istream in(&inputBuffer);
+  std::ostream out(&outputBuffer);
   std::string line;
-  while (std::getline(std::cin, line)) {
-    std::cout << line << '\n';
-    std::cout.flush();
+  while (std::getline(in, line)) {
+    out << line << '\n';
+    out.flush();
   }
-  return 0;
+  return out ? 0 : 1;
 }
