@@ -20,7 +20,7 @@ using kelovard::kRealFieldWidth;
 const std::vector<std::string> kIntegerFields = {"5", " 1 2", "-32768", "5,9", "1x"};
 // Real answers: a whole number, a decimal, the E and D exponents, the exponent
 // without a letter, a tiny value, and text that cannot be read.
-const std::vector<std::string> kRealFields = {"62",     "4.5",      "1.5E3", "1.5d-3",
+const std::vector<std::string> kRealFields = {"62",    "4.5",       "1.5E3", "1.5d-3",
                                               "1.5+3", "0.0000001", "abc"};
 
 // Result values with their field: width and loss lines, a negative fixed value,

@@ -1,5 +1,6 @@
 // Answers per second and peak memory of the calculator against the bare
-// read-write-flush loop, on the same long answer stream.
+// read-write-flush loop on the same long answer stream, with the output going
+// to /dev/null and to a file.
 //
 //   kelovard_throughput [--requests N] [--runs R] [--answers FILE] KELOVARD BARE_LOOP
 
@@ -134,8 +135,8 @@ int main(int argc, char** argv) try {
     }
     const double programRate = static_cast<double>(answers) / median(programSeconds);
     const double bareRate = static_cast<double>(answers) / median(bareSeconds);
-    std::printf("\noutput to %-14s %12s %10s\n",
-                output == Output::null ? "/dev/null" : "a file", "answers/s", "peak KiB");
+    std::printf("\noutput to %-14s %12s %10s\n", output == Output::null ? "/dev/null" : "a file",
+                "answers/s", "peak KiB");
     std::printf("  %-22s %12.0f %10ld\n", "kelovard", programRate, programPeak);
     std::printf("  %-22s %12.0f %10ld\n", "bare loop", bareRate, barePeak);
     std::printf("  %-22s %12.3f %10.3f\n", "kelovard / bare loop", programRate / bareRate,
