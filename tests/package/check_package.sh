@@ -54,15 +54,23 @@ grep -q '^ Description: ' "$work/info" || fail "dpkg-deb -I shows no Description
 
 # The contents: program, compressed manual page, README and examples.
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$work/contents"
-for entry in \
-  "-rwxr-xr-x ./usr/bin/kelovard" \
-  "-rw-r--r-- ./usr/share/man/man1/kelovard.1.gz" \
-  "-rw-r--r-- ./usr/share/doc/kelovard/README.md" \
-  "-rw-r--r-- ./usr/share/doc/kelovard/changelog.Debian.gz" \
-  "-rw-r--r-- ./usr/share/doc/kelovard/examples/microstrip_fr4_loss.txt" \
-  "-rwxr-xr-x ./usr/share/doc/kelovard/examples/width_sweep_csv.sh"; do
+entries=(
+  "-rwxr-xr-x ./usr/bin/kelovard"
+  "-rw-r--r-- ./usr/share/man/man1/kelovard.1.gz"
+  "-rw-r--r-- ./usr/share/doc/kelovard/README.md"
+  "-rw-r--r-- ./usr/share/doc/kelovard/changelog.Debian.gz"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/microstrip_fr4_loss.txt"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/quarter_wave_open_stub.txt"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/stripline_width_sweep.txt"
+  "-rwxr-xr-x ./usr/share/doc/kelovard/examples/width_sweep_csv.sh"
+)
+for entry in "${entries[@]}"; do
   grep -qxF -- "$entry" "$work/contents" || fail "missing from the package: $entry"
 done
+# Nothing else: no test or benchmark program, no header, no library.
+files=$(grep -vc '^d' "$work/contents")
+((files == ${#entries[@]})) ||
+  { cat "$work/contents" >&2; fail "expected ${#entries[@]} files in the package, found $files"; }
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
