@@ -17,7 +17,8 @@ cmake --build --preset bench >/dev/null
 
 echo "== The calculator against the bare loop"
 "$build/bench/kelovard_throughput" --requests "$requests" --runs "$runs" \
-  --answers "$build/bench/answers.txt" "$build/kelovard" "$build/bench/kelovard_bare_loop"
+  --answers "$build/bench/answers.txt" "$build/kelovard" "$build/bench/kelovard_bare_loop" \
+  "$build/bench/kelovard_bare_loop_iostream"
 
 echo
 echo "== Console fields"

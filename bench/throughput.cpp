@@ -1,8 +1,9 @@
-// Answers per second and peak memory of the calculator against the bare
-// read-write-flush loop on the same long answer stream, with the output going
-// to /dev/null and to a file.
+// Answers per second and peak memory of the calculator against bare
+// read-write-flush loops on the same long answer stream, with the output going
+// to /dev/null and to a file. The first bare loop is the limit; any further
+// one is a yardstick shown beside it.
 //
-//   kelovard_throughput [--requests N] [--runs R] [--answers FILE] KELOVARD BARE_LOOP
+//   kelovard_throughput [--requests N] [--runs R] [--answers FILE] KELOVARD BARE_LOOP...
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,7 @@ struct Options {
   int runs = 5;
   std::string answersPath = "kelovard-answers.txt";
   std::string program;
-  std::string bareLoop;
+  std::vector<std::string> bareLoops;
 };
 
 Options parse(int argc, char** argv) {
@@ -44,13 +45,13 @@ Options parse(int argc, char** argv) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2 || options.requests < 2 || options.runs < 1) {
+  if (positional.size() < 2 || options.requests < 2 || options.runs < 1) {
     std::cerr << "usage: kelovard_throughput [--requests N>=2] [--runs R>=1] [--answers FILE] "
-                 "KELOVARD BARE_LOOP\n";
+                 "KELOVARD BARE_LOOP...\n";
     std::exit(2);
   }
   options.program = positional[0];
-  options.bareLoop = positional[1];
+  options.bareLoops.assign(positional.begin() + 1, positional.end());
   return options;
 }
 
@@ -120,27 +121,36 @@ int main(int argc, char** argv) try {
               options.requests, answers);
   std::printf("median of %d runs, input from the file\n", options.runs);
   for (const Output output : {Output::null, Output::file}) {
-    // The two programs take turns, so a slow spell of the machine hits both.
-    std::vector<double> programSeconds;
-    std::vector<double> bareSeconds;
-    long programPeak = 0;
-    long barePeak = 0;
+    // The programs take turns, so a slow spell of the machine hits them all.
+    std::vector<std::string> programs{options.program};
+    programs.insert(programs.end(), options.bareLoops.begin(), options.bareLoops.end());
+    std::vector<std::vector<double>> seconds(programs.size());
+    std::vector<long> peaks(programs.size(), 0);
     for (int run = 0; run < options.runs; ++run) {
-      const Measured program = runChecked(options.program, options, output);
-      const Measured bare = runChecked(options.bareLoop, options, output);
-      programSeconds.push_back(program.seconds);
-      bareSeconds.push_back(bare.seconds);
-      programPeak = std::max(programPeak, program.peakKib);
-      barePeak = std::max(barePeak, bare.peakKib);
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const Measured measured = runChecked(programs[p], options, output);
+        seconds[p].push_back(measured.seconds);
+        peaks[p] = std::max(peaks[p], measured.peakKib);
+      }
     }
-    const double programRate = static_cast<double>(answers) / median(programSeconds);
-    const double bareRate = static_cast<double>(answers) / median(bareSeconds);
+    // The limit first, then the yardsticks by their place on the command line.
+    const auto loopName = [](std::size_t p) {
+      return p == 1 ? std::string("bare loop") : "yardstick " + std::to_string(p - 1);
+    };
+    const auto rate = [&](std::size_t p) {
+      return static_cast<double>(answers) / median(seconds[p]);
+    };
     std::printf("\noutput to %-14s %12s %10s\n", output == Output::null ? "/dev/null" : "a file",
                 "answers/s", "peak KiB");
-    std::printf("  %-22s %12.0f %10ld\n", "kelovard", programRate, programPeak);
-    std::printf("  %-22s %12.0f %10ld\n", "bare loop", bareRate, barePeak);
-    std::printf("  %-22s %12.3f %10.3f\n", "kelovard / bare loop", programRate / bareRate,
-                static_cast<double>(programPeak) / static_cast<double>(barePeak));
+    std::printf("  %-22s %12.0f %10ld\n", "kelovard", rate(0), peaks[0]);
+    for (std::size_t p = 1; p < programs.size(); ++p) {
+      std::printf("  %-22s %12.0f %10ld\n", loopName(p).c_str(), rate(p), peaks[p]);
+    }
+    for (std::size_t p = 1; p < programs.size(); ++p) {
+      const std::string name = "kelovard / " + loopName(p);
+      std::printf("  %-22s %12.3f %10.3f\n", name.c_str(), rate(0) / rate(p),
+                  static_cast<double>(peaks[0]) / static_cast<double>(peaks[p]));
+    }
   }
   return 0;
 } catch (const std::exception& error) {

@@ -13,13 +13,21 @@ constexpr std::string_view kLineEnd = "\n";
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in), out_(out), err_(err) {}
 
+// Text goes straight to the stream's buffer: a screen is thousands of short
+// pieces, and a formatted insertion's per-call set-up would cost more than the
+// copy. A short write marks the stream bad, as an insertion would.
+void Console::put(std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out_.rdbuf()->sputn(text.data(), size) != size) out_.setstate(std::ios::badbit);
+}
+
 void Console::startLine() {
-  if (lineOpen_) out_ << kLineEnd;
+  if (lineOpen_) put(kLineEnd);
 }
 
 void Console::writeLine(std::string_view text) {
   startLine();
-  out_ << text;
+  put(text);
   lineOpen_ = true;
   promptOpen_ = false;
 }
@@ -51,13 +59,14 @@ void Console::flushOutput() {
 }
 
 std::string Console::readField(std::size_t width, std::string_view what) {
-  if (lineOpen_ && !promptOpen_) out_ << kLineEnd;
+  if (lineOpen_ && !promptOpen_) put(kLineEnd);
   promptOpen_ = false;
   // The prompt must be on the screen while the answer is awaited.
   flushOutput();
   std::optional<std::string> field = readFieldLine(in_, width);
   // A read that failed is not the end of the input: say why it failed.
-  if (in_.bad() || streamFailure(in_.rdbuf())) {
+  // (A failed read ends the input as far as the stream can tell.)
+  if (in_.bad() || (in_.eof() && streamFailure(in_.rdbuf()))) {
     failRead(failureReason(in_, "the input stream failed"));
   }
   if (!field) failRead(std::string("the input ended before ") + std::string(what) + " was given");
@@ -94,7 +103,8 @@ void Console::failRead(std::string_view reason) {
 
 void Console::endRun() {
   startLine();
-  out_ << "Stop - Program terminated." << kLineEnd;
+  put("Stop - Program terminated.");
+  put(kLineEnd);
   lineOpen_ = false;
   promptOpen_ = false;
   flushOutput();

@@ -46,6 +46,7 @@ class Console {
   /// Flushes the output; when it cannot be written, reports why and ends the run.
   void flushOutput();
   void startLine();
+  void put(std::string_view text);
 
   std::istream& in_;
   std::ostream& out_;

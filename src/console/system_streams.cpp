@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace kelovard {
 
@@ -60,6 +62,20 @@ FileDescriptorOutput::int_type FileDescriptorOutput::overflow(int_type c) {
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
   return c;
+}
+
+std::streamsize FileDescriptorOutput::xsputn(const char* text, std::streamsize count) {
+  // Whole pieces into the buffer, draining it whenever it is full.
+  std::streamsize done = 0;
+  while (done < count) {
+    if (pptr() == epptr() && !drain()) break;
+    const std::streamsize room = epptr() - pptr();
+    const std::streamsize piece = std::min(room, count - done);
+    std::memcpy(pptr(), text + done, static_cast<std::size_t>(piece));
+    pbump(static_cast<int>(piece));
+    done += piece;
+  }
+  return done;
 }
 
 int FileDescriptorOutput::sync() {

@@ -51,6 +51,7 @@ class FileDescriptorOutput final : public std::streambuf, public FailureReportin
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
  private:
