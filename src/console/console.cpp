@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/entry_fields.h"
+#include "console/system_streams.h"
 
 namespace kelovard {
 
@@ -28,12 +29,37 @@ void Console::writePrompt(std::string_view text) {
   promptOpen_ = true;
 }
 
+namespace {
+// Why a stream failed, in the system's words where its buffer kept them.
+std::string failureReason(const std::ios& stream, std::string_view otherwise) {
+  const std::error_code failure = streamFailure(stream.rdbuf());
+  return failure ? failure.message() : std::string(otherwise);
+}
+}  // namespace
+
+void Console::flushOutput() {
+  out_.flush();
+  // A full disk or a closed output loses the results: the run must not go on
+  // as if they had been seen, nor end with the status of a success.
+  if (!out_) {
+    err_ << kLineEnd
+         << "Error: cannot write the output: " << failureReason(out_, "the output stream failed")
+         << '.' << kLineEnd;
+    err_.flush();
+    throw RunEnded{1};
+  }
+}
+
 std::string Console::readField(std::size_t width, std::string_view what) {
   if (lineOpen_ && !promptOpen_) out_ << kLineEnd;
   promptOpen_ = false;
   // The prompt must be on the screen while the answer is awaited.
-  out_.flush();
+  flushOutput();
   std::optional<std::string> field = readFieldLine(in_, width);
+  // A read that failed is not the end of the input: say why it failed.
+  if (in_.bad() || streamFailure(in_.rdbuf())) {
+    failRead(failureReason(in_, "the input stream failed"));
+  }
   if (!field) failRead(std::string("the input ended before ") + std::string(what) + " was given");
   return *field;
 }
@@ -60,7 +86,7 @@ float Console::readReal() {
 }
 
 void Console::failRead(std::string_view reason) {
-  out_.flush();
+  flushOutput();
   err_ << kLineEnd << "Error: cannot read the answer: " << reason << '.' << kLineEnd;
   err_.flush();
   throw RunEnded{1};
@@ -71,7 +97,7 @@ void Console::endRun() {
   out_ << "Stop - Program terminated." << kLineEnd;
   lineOpen_ = false;
   promptOpen_ = false;
-  out_.flush();
+  flushOutput();
   throw RunEnded{0};
 }
 
