@@ -153,10 +153,10 @@ ExpectedReal expectedReal(std::string_view field) {
   long exponent = 0;
   std::from_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(), exponent);
   power += negativeExponent ? -exponent : exponent;
-  // Beyond the largest float (3.4E38) cannot be read; below the smallest
-  // (1.4E-45) reads as the nearest value.
+  // Beyond the largest float (3.4E38) cannot be read; below half the smallest
+  // (1.4E-45) reads as the nearest value. Anything between is in range.
   if (power >= 38) return kUnreadable;
-  if (power <= -45) return {ExpectedReal::tiny, 0.0F, negative};
+  if (power <= -46) return {ExpectedReal::tiny, 0.0F, negative};
   fail("from_chars out of range within the float range on " + number, field);
 }
 
