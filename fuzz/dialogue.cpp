@@ -2,54 +2,95 @@
 // ends with status 0 or 1, shows no "nan" or "inf", writes only line feeds and
 // printable UTF-8, writes nothing to the output after the error report, and a
 // quit or a report closes the run as it should.
+//
+// An input that starts with a zero byte also lets the streams fail: the next
+// two bytes (little-endian) are the room of the output before it fails as a
+// full disk does, the two after them the answer bytes that can be read before
+// the input fails with an I/O error (0xffff: never), the rest the answers.
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
+#include <istream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/console.h"
+#include "console/system_streams.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/session.h"
 
 namespace {
 
+constexpr std::size_t kNever = 0xffff;
+
 enum class Stream { output, error };
 
-// One write of the run, to either stream, in the order written.
+// One write the run tried, to either stream, in the order tried.
 struct Write {
   Stream stream;
-  std::string bytes;
+  std::string bytes;  // what it tried to write, whether the stream took it or not
 };
 
 // A stream buffer with no buffer of its own: every write reaches the log at
-// once, so the log keeps the order of the writes across both streams.
-class LoggingBuffer : public std::streambuf {
+// once, so the log keeps the order of the writes across both streams. It
+// takes `room` bytes, then fails as a full disk does.
+class LoggingBuffer final : public std::streambuf, public kelovard::FailureReporting {
  public:
-  LoggingBuffer(std::vector<Write>& log, Stream stream) : log_(log), stream_(stream) {}
+  LoggingBuffer(std::vector<Write>& log, Stream stream, std::size_t room)
+      : log_(log), stream_(stream), room_(room) {}
+  std::error_code failure() const override { return failure_; }
 
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     const char byte = traits_type::to_char_type(c);
-    log_.push_back({stream_, std::string(1, byte)});
-    return c;
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    log_.push_back({stream_, std::string(bytes, static_cast<std::size_t>(count))});
-    return count;
+    const auto wanted = static_cast<std::size_t>(count);
+    const std::size_t accepted = failure_ ? 0 : std::min(wanted, room_);
+    room_ -= accepted;
+    if (accepted < wanted) failure_ = std::make_error_code(std::errc::no_space_on_device);
+    log_.push_back({stream_, std::string(bytes, wanted)});
+    return static_cast<std::streamsize>(accepted);
   }
 
  private:
   std::vector<Write>& log_;
   Stream stream_;
+  std::size_t room_;
+  std::error_code failure_;
+};
+
+// The answers, of which the first `readable` bytes can be read before the
+// input fails with an I/O error (none fails when all of them can be read).
+class FailingInput final : public std::streambuf, public kelovard::FailureReporting {
+ public:
+  FailingInput(std::string_view answers, std::size_t readable)
+      : answers_(answers), readable_(std::min(readable, answers.size())) {
+    char* begin = answers_.data();
+    setg(begin, begin, begin + readable_);
+  }
+  std::error_code failure() const override { return failure_; }
+
+ protected:
+  int_type underflow() override {
+    if (readable_ < answers_.size()) failure_ = std::make_error_code(std::errc::io_error);
+    return traits_type::eof();
+  }
+
+ private:
+  std::string answers_;
+  std::size_t readable_;
+  std::error_code failure_;
 };
 
 [[noreturn]] void fail(std::string_view what, std::string_view text) {
@@ -109,10 +150,21 @@ void checkNoNonNumber(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t outputRoom = static_cast<std::size_t>(-1);
+  std::size_t readable = static_cast<std::size_t>(-1);
+  if (size >= 5 && data[0] == 0) {
+    const auto budget = [&](std::size_t at) { return std::size_t{data[at]} | std::size_t{data[at + 1]} << 8; };
+    outputRoom = budget(1) == kNever ? outputRoom : budget(1);
+    readable = budget(3) == kNever ? readable : budget(3);
+    input.remove_prefix(5);
+  }
+
   std::vector<Write> log;
-  LoggingBuffer outBuffer(log, Stream::output);
-  LoggingBuffer errBuffer(log, Stream::error);
+  LoggingBuffer outBuffer(log, Stream::output, outputRoom);
+  LoggingBuffer errBuffer(log, Stream::error, static_cast<std::size_t>(-1));
+  FailingInput inBuffer(input, readable);
+  std::istream in(&inBuffer);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
   kelovard::Console console(in, out, err);
@@ -124,8 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Write& write : log) {
     if (write.stream == Stream::error) {
       report += write.bytes;
-    } else if (!write.bytes.empty()) {
+    } else {
       if (!report.empty()) fail("output written after the error report", screen + write.bytes + "\n--- report:\n" + report);
+      // All the run tried to write: a full disk may cut a character in two,
+      // the program never does.
       screen += write.bytes;
     }
   }
@@ -139,11 +193,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!report.empty()) fail("a report in a run that ended with status 0", report);
     constexpr std::string_view kEnd = "(5) or quit    ? Stop - Program terminated.\n";
     if (!screen.ends_with(kEnd)) fail("status 0 without the end message", screen);
+    if (outBuffer.failure() || inBuffer.failure()) fail("status 0 after a failed stream", screen);
   } else if (status == 1) {
     // The report: a line end, one line that names the failure, a line end.
     const bool oneLine = std::count(report.begin(), report.end(), '\n') == 2;
     if (!report.starts_with("\nError: ") || !report.ends_with(".\n") || !oneLine) {
       fail("status 1 without a one-line error report", report);
+    }
+    // A failed stream is reported with the system's reason; a lost output first,
+    // as the results it lost matter more than the answers not yet read.
+    const auto reason = [](std::errc failure) { return std::make_error_code(failure).message() + ".\n"; };
+    if (outBuffer.failure()) {
+      if (report != "\nError: cannot write the output: " + reason(std::errc::no_space_on_device)) {
+        fail("a lost output reported otherwise", report);
+      }
+    } else if (inBuffer.failure()) {
+      if (report != "\nError: cannot read the answer: " + reason(std::errc::io_error)) {
+        fail("a failed read reported otherwise", report);
+      }
     }
   } else {
     fail("the exit status " + std::to_string(status), screen);
