@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +28,7 @@
 
 namespace {
 
+// A room or a readable count that never runs out.
 constexpr std::size_t kNever = 0xffff;
 
 enum class Stream { output, error };
