@@ -26,6 +26,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import program  # noqa: E402
 import solver  # noqa: E402
+from texts import METHOD, ROUND_TRIP_TEXT, TABLES_TEXT, THIN_TEXT, weak_section  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.path.join(HERE, "solutions.json")
@@ -74,13 +75,15 @@ class Geometry:
         if self.kind == program.STRIPLINE:
             for m in LEVELS:
                 t = 1 if self.thin else self.copper_px * m
-                jobs.append((f"S-h{self.base * m}-t{t}-w{self.half_px * m}", ("S", self.base * m, t, self.half_px * m), 1))
+                args = ("S", self.base * m, t, self.half_px * m)
+                jobs.append((key_for(f"S-h{args[1]}-t{t}-w{args[3]}", args), args, 1))
         else:
             lid_levels = BOARDS[self.board]["lid_levels"]
             for i, m in enumerate(LEVELS):
                 for lid in LIDS if i in lid_levels else LIDS[:1]:
                     args = ("M", self.base * m, self.copper_px * m, self.half_px * m, lid)
-                    jobs.append((f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}", args, self.epsilon_r))
+                    name = f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}"
+                    jobs.append((key_for(name, args), args, self.epsilon_r))
         return jobs
 
 
@@ -90,15 +93,24 @@ def rows_for(args):
     return solver.microstrip_rows(*args[1:])
 
 
-def cost(args):
-    """Rough relative cost of a solve: pixels to the power 1.5 (relaxation sweeps grow with size)."""
+def dimensions(args):
+    """(height, width) in pixels of the bitmap that rows_for(args) draws."""
     if args[0] == "S":
         _, h, t, w = args
-        pixels = (2 * h + t) * (w + 3 * (2 * h + t))
-    else:
-        _, h, t, w, lid = args
-        pixels = (lid * h + t + h) * (w + lid * h)
-    return pixels ** 1.5
+        return 2 * h + t + 2, w + 3 * (2 * h + t) + 1
+    _, h, t, w, lid = args
+    return lid * h + t + h + 2, w + lid * h + 1
+
+
+def key_for(name, args):
+    """The cache key of one solve: the bitmap's name and the cut-off it is solved to."""
+    return f"{name}-c{solver.cutoff(max(dimensions(args))):g}"
+
+
+def cost(args):
+    """Rough relative cost of a solve: pixels to the power 1.5 (relaxation sweeps grow with size)."""
+    height, width = dimensions(args)
+    return (height * width) ** 1.5
 
 
 def grid_geometry(board, epsilon_r, width_ratio):
@@ -197,6 +209,12 @@ def save_cache(data):
     os.replace(CACHE + ".tmp", CACHE)
 
 
+def step_uncertainty(ladder, extrapolated, order):
+    """The solver's own uncertainty: the step from the finest resolution to the extrapolated value,
+    or, where the three did not converge monotonically, the change between the last two."""
+    return abs(extrapolated - ladder[-1]) if order is not None else abs(ladder[-1] - ladder[-2])
+
+
 class Solution:
     """A geometry's extrapolated field solution: Z0 and εeff with their uncertainties, or None."""
 
@@ -211,13 +229,14 @@ class Solution:
             z_vac, self.order = solver.richardson(steps, ladder)
             self.z_vac = z_vac
             self.z = z_vac / math.sqrt(geometry.epsilon_r)
-            self.z_unc = abs(z_vac - ladder[-1]) / z_vac * 100
+            self.z_unc = step_uncertainty(ladder, z_vac, self.order) / z_vac * 100
             self.eps, self.eps_unc, self.lid_correction = geometry.epsilon_r, 0.0, 0.0
             self.ladder = ladder
             return
         solved = {}
         for key, args, _ in geometry.bitmaps():
-            solved[(args[1], args[4])] = cache[key]
+            # Half the cross-section: twice the whole line's Z0, in the board and in vacuum alike.
+            solved[(args[1], args[4])] = {field: cache[key][field] / 2 for field in ("z", "z_air")}
         base, lid_levels = geometry.base, BOARDS[geometry.board]["lid_levels"]
         result = {}
         for field in ("z", "z_air"):
@@ -230,7 +249,7 @@ class Solution:
                 open_line, _ = solver.richardson([1 / lid for lid in LIDS], lids)
                 corrections.append(open_line - lids[0])
             spread = abs(corrections[0] - corrections[1]) if len(corrections) > 1 else 0.0
-            result[field] = (value + corrections[0], abs(value - ladder[-1]) + spread, order,
+            result[field] = (value + corrections[0], step_uncertainty(ladder, value, order) + spread, order,
                              corrections[0])
         self.z, z_unc, self.order, correction = result["z"]
         z_air, air_unc, _, _ = result["z_air"]
@@ -258,7 +277,7 @@ def report(prog, cache, run_seconds):
     """Writes RESULTS.md and the plot from the cache; returns the summary lines it printed."""
     first, later = validation_geometries()
     solutions = cache["solutions"]
-    out, plot_rows, summary = [], {}, []
+    out, plot_rows, summary, points, trips = [], {}, [], [], []
     sessions = cache.get("sessions", [])
     solver_seconds = sum(s["seconds"] for s in solutions.values())
     out.append("# How far the impedance formulas stand from a field solution\n")
@@ -281,12 +300,13 @@ def report(prog, cache, run_seconds):
             out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for g, s, z_text, eps_text in rows:
             w, u = program.entry(g.width), g.width / g.height
+            b = 2 * g.height + g.copper_oz * OZ_CM / MIL_CM
             if not s.ok:
-                out.append(f"| {w} | {u:.3f} | {z_text} | not solved |")
+                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | not solved | – | – |" if eps_text is None
+                           else f"| {w} | {u:.3f} | {z_text} | not solved | – | {eps_text} |" + " – |" * 5)
                 continue
             dz = percent(float(z_text), s.z)
             if kind == program.STRIPLINE:
-                b = 2 * g.height + g.copper_oz * OZ_CM / MIL_CM
                 out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {s.z_unc:.2f} |")
             else:
                 de = percent(float(eps_text), s.eps)
@@ -310,7 +330,7 @@ def report(prog, cache, run_seconds):
         b = 2 * g.height + THIN_OZ * OZ_CM / MIL_CM
         exact = solver.zero_thickness_stripline(g.width, b)
         _, s, z_text, _ = measured(g)
-        solved = f"{s.z:.3f} | {percent(s.z, exact):+.2f} | {s.z_unc:.2f}" if s.ok else "not solved | | "
+        solved = f"{s.z:.3f} | {percent(s.z, exact):+.2f} | {s.z_unc:.2f}" if s.ok else "not solved | – | –"
         out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {z_text} "
                    f"| {percent(float(z_text), exact):+.2f} |")
 
@@ -344,6 +364,9 @@ def report(prog, cache, run_seconds):
             de = [percent(float(r[3]), r[1].eps) for r in solved] if solved[0][3] else None
             stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved)))
             plot_rows[label] = [(r[0].width / r[0].height, d) for r, d in zip(solved, dz)]
+            for i, r in enumerate(solved):
+                points.append(dict(board=board, eps=eps, u=r[0].width / r[0].height, dz=dz[i],
+                                   de=de[i] if de else None, unc=r[1].z_unc))
 
     # Summary goes near the top: insert after the method text.
     lines = ["\n## Summary\n", "| Board | Geometries solved | Largest ΔZ0 (%) | Median ΔZ0 (%) | Median abs ΔZ0 (%) "
@@ -366,21 +389,23 @@ def report(prog, cache, run_seconds):
         line = "stripline" if spec["kind"] == program.STRIPLINE else "microstrip"
         head = f"| {line} | {spec['height']} | {eps} | {oz} | {target} | {width} "
         if back is None:
-            out.append(head + "| no strip | | | | |")
+            out.append(head + "| no strip | – | – | – | – |")
             continue
         g = round_trip_geometry(board, 1 if spec["kind"] == program.STRIPLINE else eps, oz, float(width))
         s = Solution(g, solutions)
         if not s.ok:
-            out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | | |")
+            out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | – | – |")
             continue
         z_solver = s.z_vac / math.sqrt(eps) if spec["kind"] == program.STRIPLINE else s.z
         drawn, _ = program.analyze(prog, spec["kind"], spec["height"], g.copper_oz, eps, float(program.entry(g.width)))
         shift = float(back) - float(drawn)  # the program's own change from the drawn to the asked geometry
         z_nominal = z_solver + shift
+        trips.append(dict(board=board, oz=oz, target=target, width=float(width), back=float(back),
+                          solver=z_nominal))
         out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f} | "
                    f"{percent(z_nominal, target):+.2f} | {shift:+.3f} |")
 
-    out.append(WEAK_TEXT)
+    out.append(weak_section(points, trips))
     with open(RESULTS, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
@@ -395,6 +420,8 @@ def plot(plot_rows):
             for u, d in points:
                 f.write(f"{u:.4f} {d:.3f}\n")
             f.write("\n\n")
+    if not plot_rows:
+        return
     if shutil.which("gnuplot") is None:
         print("gnuplot is not installed (apt-get install gnuplot-nox): no plot drawn")
         return
@@ -411,11 +438,6 @@ def all_geometries(prog):
     return [first, trips, later]
 
 
-METHOD = ""
-THIN_TEXT = ""
-TABLES_TEXT = ""
-ROUND_TRIP_TEXT = ""
-WEAK_TEXT = ""
 
 
 def main():

@@ -72,11 +72,22 @@ def parse_atlc(text):
     return lines[-1][1], (vacuum[-1] if vacuum else lines[-1][1])
 
 
+def cutoff(size):
+    """atlc's convergence cut-off for a bitmap `size` pixels across (its larger side): 1e-4 (its default) up to 250 pixels across, then
+    falling as the square of the size.
+
+    atlc stops relaxing when two successive estimates agree to the cut-off, and on a large grid
+    the estimates creep slowly: with the default, a 1232 x 890 pixel microstrip stopped 0.33 % low
+    in Z0, one of 616 x 445 pixels 0.08 %. That bias grows with the grid and so would be taken for slow
+    convergence and amplified by the extrapolation; scaled like this it stays below about 0.01 %."""
+    return float(f"{min(1e-4, 1e-4 * (250 / size) ** 2):.2g}")
+
+
 def solve(rows, epsilon_r, workdir, name, timeout_s):
-    """Runs atlc on one bitmap; returns {"z", "z_air", "seconds"}."""
+    """Runs atlc on one bitmap; returns {"z", "z_air", "seconds"}. The cut-off follows its size."""
     path = os.path.join(workdir, name + ".bmp")
     write_bmp(path, rows)
-    command = ["atlc", "-v", "-s", "-S"]
+    command = ["atlc", "-v", "-s", "-S", "-c", f"{cutoff(max(len(rows), len(rows[0]))):g}"]
     if epsilon_r != 1:
         command += ["-d", "%02x%02x%02x=%s" % (*DIELECTRIC, epsilon_r)]
     start = time.monotonic()
@@ -124,10 +135,15 @@ def elliptic_k(modulus_complement):
     return math.pi / (2 * agm(1.0, modulus_complement))
 
 
-def zero_thickness_stripline(width, spacing, epsilon_r=1.0):
+# Z0 of free space over 4, in ohms per π: μ0·c/4π = c·1e-7 with c = 299 792 458 m/s. Rounding c to
+# 3e8 m/s gives the familiar 30π, 0.069 % high.
+FREE_SPACE_QUARTER_OVER_PI = 29.9792458
+
+
+def zero_thickness_stripline(width, spacing, epsilon_r=1.0, constant=FREE_SPACE_QUARTER_OVER_PI):
     """Exact Z0 of a zero-thickness strip midway between planes `spacing` apart (conformal map).
 
-    Z0 = 30π/√εr · K(k)/K(k'), k = sech(πW/2b), k' = tanh(πW/2b)."""
+    Z0 = 30π/√εr · K(k)/K(k'), k = sech(πW/2b), k' = tanh(πW/2b), with 30 standing for `constant`."""
     x = math.pi * width / (2 * spacing)
     k, k_complement = 1 / math.cosh(x), math.tanh(x)
-    return 30 * math.pi / math.sqrt(epsilon_r) * elliptic_k(k_complement) / elliptic_k(k)
+    return constant * math.pi / math.sqrt(epsilon_r) * elliptic_k(k_complement) / elliptic_k(k)
