@@ -44,7 +44,8 @@ EPSILONS = (2.2, 4.5, 10)
 # copper is close to a whole number of pixels; the program is then given the drawn thickness, so the
 # two see one geometry. The microstrip box correction is solved at the levels in `lid_levels`.
 BOARDS = {
-    "S10": dict(kind=program.STRIPLINE, height=10, base=21, name="Stripline, h = 10 mil"),
+    # The 10 mil stripline is cheap to solve and its narrow strips converge slowly: one level finer.
+    "S10": dict(kind=program.STRIPLINE, height=10, base=21, levels=(2, 4, 8), name="Stripline, h = 10 mil"),
     "S31": dict(kind=program.STRIPLINE, height=31, base=44, name="Stripline, h = 31 mil"),
     "M10": dict(kind=program.MICROSTRIP, height=10, base=21, lid_levels=(1, 0), name="Microstrip, h = 10 mil"),
     "M62": dict(kind=program.MICROSTRIP, height=62, base=44, lid_levels=(0,), name="Microstrip, h = 62 mil"),
@@ -65,6 +66,7 @@ class Geometry:
         self.epsilon_r, self.thin = epsilon_r, thin
         spec = BOARDS[board]
         self.kind, self.height = spec["kind"], spec["height"]
+        self.levels = spec.get("levels", LEVELS)
         self.pitch = self.height / base                      # mil per base pixel
         self.width = 2 * half_px * self.pitch                # mil
         self.copper_oz = THIN_OZ if thin else copper_px * self.pitch * MIL_CM / OZ_CM
@@ -73,13 +75,13 @@ class Geometry:
         """[(key, rows builder args, εr for atlc)] for every solve this geometry needs."""
         jobs = []
         if self.kind == program.STRIPLINE:
-            for m in LEVELS:
+            for m in self.levels:
                 t = 1 if self.thin else self.copper_px * m
                 args = ("S", self.base * m, t, self.half_px * m)
                 jobs.append((key_for(f"S-h{args[1]}-t{t}-w{args[3]}", args), args, 1))
         else:
             lid_levels = BOARDS[self.board]["lid_levels"]
-            for i, m in enumerate(LEVELS):
+            for i, m in enumerate(self.levels):
                 for lid in LIDS if i in lid_levels else LIDS[:1]:
                     args = ("M", self.base * m, self.copper_px * m, self.half_px * m, lid)
                     name = f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}"
@@ -222,7 +224,7 @@ class Solution:
         self.ok = all(key in cache for key, _, _ in geometry.bitmaps())
         if not self.ok:
             return
-        steps = [1 / m for m in LEVELS]
+        steps = [1 / m for m in geometry.levels]
         if geometry.kind == program.STRIPLINE:
             # Half the cross-section carries half the charge: the whole line has half the Z0.
             ladder = [cache[key]["z"] / 2 for key, _, _ in geometry.bitmaps()]
@@ -240,23 +242,26 @@ class Solution:
         base, lid_levels = geometry.base, BOARDS[geometry.board]["lid_levels"]
         result = {}
         for field in ("z", "z_air"):
-            ladder = [solved[(base * m, LIDS[0])][field] for m in LEVELS]
+            ladder = [solved[(base * m, LIDS[0])][field] for m in geometry.levels]
             value, order = solver.richardson(steps, ladder)
             # The box's bias, found where all three lids were solved: open line minus the 4 h box.
             corrections = []
             for i in lid_levels:
-                lids = [solved[(base * LEVELS[i], lid)][field] for lid in LIDS]
+                lids = [solved[(base * geometry.levels[i], lid)][field] for lid in LIDS]
                 open_line, _ = solver.richardson([1 / lid for lid in LIDS], lids)
                 corrections.append(open_line - lids[0])
             spread = abs(corrections[0] - corrections[1]) if len(corrections) > 1 else 0.0
             result[field] = (value + corrections[0], step_uncertainty(ladder, value, order) + spread, order,
-                             corrections[0])
-        self.z, z_unc, self.order, correction = result["z"]
-        z_air, air_unc, _, _ = result["z_air"]
+                             corrections[0], ladder[-1] + corrections[0], spread)
+        self.z, z_unc, self.order, correction, z_finest, z_spread = result["z"]
+        z_air, _, _, _, air_finest, air_spread = result["z_air"]
         self.z_unc = z_unc / self.z * 100
         self.lid_correction = correction / self.z * 100
         self.eps = (z_air / self.z) ** 2
-        self.eps_unc = 2 * (z_unc / self.z + air_unc / z_air) * 100
+        # εeff's own step from the finest resolution: the resolution errors of the two Z0 largely
+        # cancel in their ratio, so it is taken from the ratio and not from the two separately.
+        eps_finest = (air_finest / z_finest) ** 2
+        self.eps_unc = (abs(self.eps - eps_finest) / self.eps + 2 * (z_spread / self.z + air_spread / z_air)) * 100
 
 
 def percent(program_value, solver_value):
@@ -277,7 +282,7 @@ def report(prog, cache, run_seconds):
     """Writes RESULTS.md and the plot from the cache; returns the summary lines it printed."""
     first, later = validation_geometries()
     solutions = cache["solutions"]
-    out, plot_rows, summary, points, trips = [], {}, [], [], []
+    out, plot_rows, summary, points, trips, thin_rows = [], {}, [], [], [], []
     sessions = cache.get("sessions", [])
     solver_seconds = sum(s["seconds"] for s in solutions.values())
     out.append("# How far the impedance formulas stand from a field solution\n")
@@ -331,6 +336,8 @@ def report(prog, cache, run_seconds):
         exact = solver.zero_thickness_stripline(g.width, b)
         _, s, z_text, _ = measured(g)
         solved = f"{s.z:.3f} | {percent(s.z, exact):+.2f} | {s.z_unc:.2f}" if s.ok else "not solved | – | –"
+        if s.ok:
+            thin_rows.append(dict(u=g.width / b, solver=percent(s.z, exact), program=percent(float(z_text), exact)))
         out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {z_text} "
                    f"| {percent(float(z_text), exact):+.2f} |")
 
@@ -363,7 +370,12 @@ def report(prog, cache, run_seconds):
             dz = [percent(float(r[2]), r[1].z) for r in solved]
             de = [percent(float(r[3]), r[1].eps) for r in solved] if solved[0][3] else None
             stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved)))
-            plot_rows[label] = [(r[0].width / r[0].height, d) for r, d in zip(solved, dz)]
+            if BOARDS[board]["kind"] == program.MICROSTRIP:
+                plot_rows[f"microstrip {spec_height(board)} mil, εr {eps}"] = [
+                    (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
+            elif eps == EPSILONS[0]:  # one curve: the stripline's deviation is the same for every εr
+                plot_rows[f"stripline {spec_height(board)} mil, any εr"] = [
+                    (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
             for i, r in enumerate(solved):
                 points.append(dict(board=board, eps=eps, u=r[0].width / r[0].height, dz=dz[i],
                                    de=de[i] if de else None, unc=r[1].z_unc))
@@ -382,19 +394,19 @@ def report(prog, cache, run_seconds):
     out.append("\n## Round trip: the synthesized width read back by the analysis\n")
     out.append(ROUND_TRIP_TEXT)
     out.append("| Line | h (mil) | εr | Copper (oz) | Target (Ω) | Program width (mil) | Reads back (Ω) | Read-back error (%) "
-               "| Solver Z0 of the width (Ω) | Solver − target (%) | Drawn-grid correction (Ω) |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+               "| Solver Z0 of the width (Ω) | Solver − target (%) | Solver ± (%) | Drawn-grid correction (Ω) |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for board, eps, oz, target, width, back, _ in round_trip_cases(prog):
         spec = BOARDS[board]
         line = "stripline" if spec["kind"] == program.STRIPLINE else "microstrip"
         head = f"| {line} | {spec['height']} | {eps} | {oz} | {target} | {width} "
         if back is None:
-            out.append(head + "| no strip | – | – | – | – |")
+            out.append(head + "| no strip | – | – | – | – | – |")
             continue
         g = round_trip_geometry(board, 1 if spec["kind"] == program.STRIPLINE else eps, oz, float(width))
         s = Solution(g, solutions)
         if not s.ok:
-            out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | – | – |")
+            out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | – | – | – |")
             continue
         z_solver = s.z_vac / math.sqrt(eps) if spec["kind"] == program.STRIPLINE else s.z
         drawn, _ = program.analyze(prog, spec["kind"], spec["height"], g.copper_oz, eps, float(program.entry(g.width)))
@@ -402,23 +414,29 @@ def report(prog, cache, run_seconds):
         z_nominal = z_solver + shift
         trips.append(dict(board=board, oz=oz, target=target, width=float(width), back=float(back),
                           solver=z_nominal))
-        out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f} | "
-                   f"{percent(z_nominal, target):+.2f} | {shift:+.3f} |")
+        # A correction above 1 % leans on the program's own slope: marked as approximate.
+        mark = " (approx.)" if abs(shift) > 0.01 * target else ""
+        out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f}{mark} | "
+                   f"{percent(z_nominal, target):+.2f} | {s.z_unc:.2f} | {shift:+.3f} |")
 
-    out.append(weak_section(points, trips))
+    out.append(weak_section(points, trips, thin_rows))
     with open(RESULTS, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
     return summary
 
 
+def spec_height(board):
+    return BOARDS[board]["height"]
+
+
 def plot(plot_rows):
+    """deviation.dat, one block per curve (W/h, ΔZ0 %, solver ± %), and deviation.png from it."""
     with open(PLOT_DATA, "w", encoding="utf-8") as f:
-        f.write("# W/h  deviation of Z0 (%), one block per board\n")
         for label, points in plot_rows.items():
-            f.write(f'"{label}"\n')
-            for u, d in points:
-                f.write(f"{u:.4f} {d:.3f}\n")
+            f.write(f'"{label}" "" ""\n')
+            for u, d, unc in points:
+                f.write(f"{u:.4f} {d:.3f} {unc:.3f}\n")
             f.write("\n\n")
     if not plot_rows:
         return
