@@ -414,8 +414,9 @@ def report(prog, cache, run_seconds):
         z_nominal = z_solver + shift
         trips.append(dict(board=board, oz=oz, target=target, width=float(width), back=float(back),
                           solver=z_nominal))
-        # A correction above 1 % leans on the program's own slope: marked as approximate.
-        mark = " (approx.)" if abs(shift) > 0.01 * target else ""
+        # A correction above 1 %, or copper drawn far from the asked weight, leans on the program's own
+        # slope: marked as approximate.
+        mark = " (approx.)" if abs(shift) > 0.01 * target or abs(g.copper_oz / oz - 1) > 0.25 else ""
         out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f}{mark} | "
                    f"{percent(z_nominal, target):+.2f} | {s.z_unc:.2f} | {shift:+.3f} |")
 
@@ -444,7 +445,7 @@ def plot(plot_rows):
         print("gnuplot is not installed (apt-get install gnuplot-nox): no plot drawn")
         return
     script = os.path.join(HERE, "deviation.gp")
-    subprocess.run(["gnuplot", "-e", f"data='{PLOT_DATA}'; out='{PLOT}'", script], check=True)
+    subprocess.run(["gnuplot", "-e", f"data='{PLOT_DATA}'; out='{PLOT}'; blocks={len(plot_rows)}", script], check=True)
 
 
 def all_geometries(prog):

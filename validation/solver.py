@@ -77,9 +77,9 @@ def cutoff(size):
     falling as the square of the size.
 
     atlc stops relaxing when two successive estimates agree to the cut-off, and on a large grid
-    the estimates creep slowly: with the default, a 1232 x 890 pixel microstrip stopped 0.33 % low
-    in Z0, one of 616 x 445 pixels 0.08 %. That bias grows with the grid and so would be taken for slow
-    convergence and amplified by the extrapolation; scaled like this it stays below about 0.01 %."""
+    the estimates creep slowly: with the default, a 793 x 886 pixel microstrip stopped 0.35 % low
+    in Z0, one of 397 x 446 pixels 0.08 %. That bias grows with the grid and so would be taken for slow
+    convergence and amplified by the extrapolation; scaled like this it stays near 0.02 %."""
     return float(f"{min(1e-4, 1e-4 * (250 / size) ** 2):.2g}")
 
 
