@@ -64,9 +64,9 @@ class Geometry:
     def __init__(self, board, base, copper_px, half_px, epsilon_r, thin=False):
         self.board, self.base, self.copper_px, self.half_px = board, base, copper_px, half_px
         self.epsilon_r, self.thin = epsilon_r, thin
-        spec = BOARDS[board]
-        self.kind, self.height = spec["kind"], spec["height"]
-        self.levels = spec.get("levels", LEVELS)
+        setup = BOARDS[board]
+        self.kind, self.height = setup["kind"], setup["height"]
+        self.levels = setup.get("levels", LEVELS)
         self.pitch = self.height / base                      # mil per base pixel
         self.width = 2 * half_px * self.pitch                # mil
         self.copper_oz = THIN_OZ if thin else copper_px * self.pitch * MIL_CM / OZ_CM
@@ -137,7 +137,8 @@ def round_trip_geometry(board, epsilon_r, copper_oz, width_mil):
 def validation_geometries():
     """The deviation tables' cross-sections, in the order they are wanted most."""
     stripline = [grid_geometry(b, 1, u) for b in ("S10", "S31") for u in WIDTH_RATIOS]
-    thin = [Geometry("S10", BOARDS["S10"]["base"], 1, max(1, round(u * 21 / 2)), 1, thin=True) for u in THIN_RATIOS]
+    base = BOARDS["S10"]["base"]
+    thin = [Geometry("S10", base, 1, max(1, round(u * base / 2)), 1, thin=True) for u in THIN_RATIOS]
     micro = [grid_geometry("M10", e, u) for e in EPSILONS for u in WIDTH_RATIOS]
     micro += [grid_geometry("M62", 4.5, u) for u in WIDTH_RATIOS]
     return thin + stripline + micro, [grid_geometry("M62", e, u) for e in (2.2, 10) for u in WIDTH_RATIOS]
@@ -147,11 +148,11 @@ def round_trip_cases(prog):
     """[(board, εr, oz, target, width shown, read back, εeff read back)] from the program's two directions."""
     cases = []
     for board, epsilon_r in ROUND_TRIP:
-        spec = BOARDS[board]
+        setup = BOARDS[board]
         for copper_oz in (0.5, 1, 2):
             for target in (50, 75):
-                width = program.synthesize(prog, spec["kind"], spec["height"], copper_oz, epsilon_r, target)
-                back = (program.analyze(prog, spec["kind"], spec["height"], copper_oz, epsilon_r, float(width))
+                width = program.synthesize(prog, setup["kind"], setup["height"], copper_oz, epsilon_r, target)
+                back = (program.analyze(prog, setup["kind"], setup["height"], copper_oz, epsilon_r, float(width))
                         if float(width) > 0 else (None, None))
                 cases.append((board, epsilon_r, copper_oz, target, width, *back))
     return cases
@@ -278,7 +279,7 @@ def summary_stats(values):
     return worst, statistics.median(values), statistics.median([abs(v) for v in values])
 
 
-def report(prog, cache, run_seconds):
+def report(prog, cache):
     """Writes RESULTS.md and the plot from the cache; returns the summary lines it printed."""
     first, later = validation_geometries()
     solutions = cache["solutions"]
@@ -371,10 +372,10 @@ def report(prog, cache, run_seconds):
             de = [percent(float(r[3]), r[1].eps) for r in solved] if solved[0][3] else None
             stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved)))
             if BOARDS[board]["kind"] == program.MICROSTRIP:
-                plot_rows[f"microstrip {spec_height(board)} mil, εr {eps}"] = [
+                plot_rows[f"microstrip {board_height(board)} mil, εr {eps}"] = [
                     (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
             elif eps == EPSILONS[0]:  # one curve: the stripline's deviation is the same for every εr
-                plot_rows[f"stripline {spec_height(board)} mil, any εr"] = [
+                plot_rows[f"stripline {board_height(board)} mil, any εr"] = [
                     (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
             for i, r in enumerate(solved):
                 points.append(dict(board=board, eps=eps, u=r[0].width / r[0].height, dz=dz[i],
@@ -397,19 +398,19 @@ def report(prog, cache, run_seconds):
                "| Solver Z0 of the width (Ω) | Solver − target (%) | Solver ± (%) | Drawn-grid correction (Ω) |")
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for board, eps, oz, target, width, back, _ in round_trip_cases(prog):
-        spec = BOARDS[board]
-        line = "stripline" if spec["kind"] == program.STRIPLINE else "microstrip"
-        head = f"| {line} | {spec['height']} | {eps} | {oz} | {target} | {width} "
+        setup = BOARDS[board]
+        line = "stripline" if setup["kind"] == program.STRIPLINE else "microstrip"
+        head = f"| {line} | {setup['height']} | {eps} | {oz} | {target} | {width} "
         if back is None:
             out.append(head + "| no strip | – | – | – | – | – |")
             continue
-        g = round_trip_geometry(board, 1 if spec["kind"] == program.STRIPLINE else eps, oz, float(width))
+        g = round_trip_geometry(board, 1 if setup["kind"] == program.STRIPLINE else eps, oz, float(width))
         s = Solution(g, solutions)
         if not s.ok:
             out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | – | – | – |")
             continue
-        z_solver = s.z_vac / math.sqrt(eps) if spec["kind"] == program.STRIPLINE else s.z
-        drawn, _ = program.analyze(prog, spec["kind"], spec["height"], g.copper_oz, eps, float(program.entry(g.width)))
+        z_solver = s.z_vac / math.sqrt(eps) if setup["kind"] == program.STRIPLINE else s.z
+        drawn, _ = program.analyze(prog, setup["kind"], setup["height"], g.copper_oz, eps, float(program.entry(g.width)))
         shift = float(back) - float(drawn)  # the program's own change from the drawn to the asked geometry
         z_nominal = z_solver + shift
         trips.append(dict(board=board, oz=oz, target=target, width=float(width), back=float(back),
@@ -427,7 +428,7 @@ def report(prog, cache, run_seconds):
     return summary
 
 
-def spec_height(board):
+def board_height(board):
     return BOARDS[board]["height"]
 
 
@@ -476,7 +477,7 @@ def main():
         data["sessions"].append({"wall_seconds": round(time.monotonic() - start), "jobs": args.jobs,
                                  "ended": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())})
         save_cache(data)
-    for line in report(args.program, data, time.monotonic() - start):
+    for line in report(args.program, data):
         print(line)
     if failed:
         print(f"{len(failed)} solver runs failed:", *failed, sep="\n  ")
