@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""Validates the program's impedance and effective-permittivity formulas against the atlc field solver.
+
+Run from the project root after `cmake --preset release && cmake --build --preset release`:
+
+    python3 validation/run.py            # solve what is missing (atlc, up to 9 at a time), then report
+    python3 validation/run.py --no-solve # remake RESULTS.md and the plot from the cache alone
+
+Solver results are cached in validation/solutions.json, one entry per bitmap, so a re-run solves only
+what is missing. The report is validation/RESULTS.md, the plot validation/deviation.png (gnuplot).
+"""
+
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import program  # noqa: E402
+import solver  # noqa: E402
+from texts import METHOD, ROUND_TRIP_TEXT, TABLES_TEXT, THIN_TEXT, weak_section  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CACHE = os.path.join(HERE, "solutions.json")
+RESULTS = os.path.join(HERE, "RESULTS.md")
+PLOT_DATA = os.path.join(HERE, "deviation.dat")
+PLOT = os.path.join(HERE, "deviation.png")
+
+MIL_CM, OZ_CM = 0.00254, 0.00356  # 1 mil in cm; copper thickness of 1 oz/ft² in cm
+LEVELS = (1, 2, 4)                # pixels per base pixel at the three resolutions
+LIDS = (4, 8, 16)                 # microstrip box heights above the strip, in board thicknesses
+WIDTH_RATIOS = (0.1, 0.2, 0.35, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6)
+EPSILONS = (2.2, 4.5, 10)
+
+# Each board is drawn on a base grid of `base` pixels per board thickness h, chosen so that 1 oz of
+# copper is close to a whole number of pixels; the program is then given the drawn thickness, so the
+# two see one geometry. The microstrip box correction is solved at the levels in `lid_levels`.
+BOARDS = {
+    # The 10 mil stripline is cheap to solve and its narrow strips converge slowly: one level finer.
+    "S10": dict(kind=program.STRIPLINE, height=10, base=21, levels=(2, 4, 8), name="Stripline, h = 10 mil"),
+    "S31": dict(kind=program.STRIPLINE, height=31, base=44, name="Stripline, h = 31 mil"),
+    "M10": dict(kind=program.MICROSTRIP, height=10, base=21, lid_levels=(1, 0), name="Microstrip, h = 10 mil"),
+    "M62": dict(kind=program.MICROSTRIP, height=62, base=44, lid_levels=(0,), name="Microstrip, h = 62 mil"),
+    "M4": dict(kind=program.MICROSTRIP, height=4, base=10, lid_levels=(1,), name="Microstrip, h = 4 mil"),
+}
+# Base grids tried for the round trip, where the width is the program's and not on any grid.
+ROUND_TRIP_BASES = {"S10": range(14, 29), "S31": range(22, 45), "M10": range(14, 25), "M62": (44,),
+                    "M4": range(8, 17)}
+ROUND_TRIP = [("S10", 4.5), ("S31", 4.5), ("M10", 4.5), ("M62", 4.5), ("M4", 4.2)]
+THIN_OZ, THIN_RATIOS = 0.01, (0.2, 0.5, 1, 2, 4)
+
+
+class Geometry:
+    """One cross-section on its base grid: board, base pixels per h, copper and half-width in pixels."""
+
+    def __init__(self, board, base, copper_px, half_px, epsilon_r, thin=False):
+        self.board, self.base, self.copper_px, self.half_px = board, base, copper_px, half_px
+        self.epsilon_r, self.thin = epsilon_r, thin
+        setup = BOARDS[board]
+        self.kind, self.height = setup["kind"], setup["height"]
+        self.levels = setup.get("levels", LEVELS)
+        self.pitch = self.height / base                      # mil per base pixel
+        self.width = 2 * half_px * self.pitch                # mil
+        self.copper_oz = THIN_OZ if thin else copper_px * self.pitch * MIL_CM / OZ_CM
+
+    def bitmaps(self):
+        """[(key, rows builder args, εr for atlc)] for every solve this geometry needs."""
+        jobs = []
+        if self.kind == program.STRIPLINE:
+            for m in self.levels:
+                t = 1 if self.thin else self.copper_px * m
+                args = ("S", self.base * m, t, self.half_px * m)
+                jobs.append((key_for(f"S-h{args[1]}-t{t}-w{args[3]}", args), args, 1))
+        else:
+            lid_levels = BOARDS[self.board]["lid_levels"]
+            for i, m in enumerate(self.levels):
+                for lid in LIDS if i in lid_levels else LIDS[:1]:
+                    args = ("M", self.base * m, self.copper_px * m, self.half_px * m, lid)
+                    name = f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}"
+                    jobs.append((key_for(name, args), args, self.epsilon_r))
+        return jobs
+
+
+def rows_for(args):
+    if args[0] == "S":
+        return solver.stripline_rows(*args[1:])
+    return solver.microstrip_rows(*args[1:])
+
+
+def dimensions(args):
+    """(height, width) in pixels of the bitmap that rows_for(args) draws."""
+    if args[0] == "S":
+        _, h, t, w = args
+        return 2 * h + t + 2, w + 3 * (2 * h + t) + 1
+    _, h, t, w, lid = args
+    return lid * h + t + h + 2, w + lid * h + 1
+
+
+def key_for(name, args):
+    """The cache key of one solve: the bitmap's name and the cut-off it is solved to."""
+    return f"{name}-c{solver.cutoff(max(dimensions(args))):g}"
+
+
+def cost(args):
+    """Rough relative cost of a solve: pixels to the power 1.5 (relaxation sweeps grow with size)."""
+    height, width = dimensions(args)
+    return (height * width) ** 1.5
+
+
+def grid_geometry(board, epsilon_r, width_ratio):
+    base = BOARDS[board]["base"]
+    copper_px = max(1, round(1 * OZ_CM / MIL_CM / (BOARDS[board]["height"] / base)))
+    return Geometry(board, base, copper_px, max(1, round(width_ratio * base / 2)), epsilon_r)
+
+
+def round_trip_geometry(board, epsilon_r, copper_oz, width_mil):
+    """The grid nearest to a given copper weight and width: the base whose rounding is smallest."""
+    best = None
+    for base in ROUND_TRIP_BASES[board]:
+        pitch = BOARDS[board]["height"] / base
+        t_exact, w_exact = copper_oz * OZ_CM / MIL_CM / pitch, width_mil / 2 / pitch
+        t, w = max(1, round(t_exact)), max(1, round(w_exact))
+        error = max(abs(t - t_exact) / t_exact, abs(w - w_exact) / w_exact)
+        if best is None or error < best[0]:
+            best = (error, Geometry(board, base, t, w, epsilon_r))
+    return best[1]
+
+
+def validation_geometries():
+    """The deviation tables' cross-sections, in the order they are wanted most."""
+    stripline = [grid_geometry(b, 1, u) for b in ("S10", "S31") for u in WIDTH_RATIOS]
+    base = BOARDS["S10"]["base"]
+    thin = [Geometry("S10", base, 1, max(1, round(u * base / 2)), 1, thin=True) for u in THIN_RATIOS]
+    micro = [grid_geometry("M10", e, u) for e in EPSILONS for u in WIDTH_RATIOS]
+    micro += [grid_geometry("M62", 4.5, u) for u in WIDTH_RATIOS]
+    return thin + stripline + micro, [grid_geometry("M62", e, u) for e in (2.2, 10) for u in WIDTH_RATIOS]
+
+
+def round_trip_cases(prog):
+    """[(board, εr, oz, target, width shown, read back, εeff read back)] from the program's two directions."""
+    cases = []
+    for board, epsilon_r in ROUND_TRIP:
+        setup = BOARDS[board]
+        for copper_oz in (0.5, 1, 2):
+            for target in (50, 75):
+                width = program.synthesize(prog, setup["kind"], setup["height"], copper_oz, epsilon_r, target)
+                back = (program.analyze(prog, setup["kind"], setup["height"], copper_oz, epsilon_r, float(width))
+                        if float(width) > 0 else (None, None))
+                cases.append((board, epsilon_r, copper_oz, target, width, *back))
+    return cases
+
+
+def solve_all(geometries, data, jobs, timeout_s):
+    """Solves every missing bitmap, `jobs` at a time, each bounded by timeout_s; saves as it goes."""
+    cache, wanted = data["solutions"], {}
+    for group, geoms in enumerate(geometries):
+        for g in geoms:
+            for key, args, eps in g.bitmaps():
+                if key not in cache and key not in wanted:
+                    wanted[key] = (group, args, eps)
+    order = sorted(wanted, key=lambda k: (wanted[k][0], -cost(wanted[k][1])))
+    total, done, failed = len(order), 0, []
+    print(f"{total} solver runs to do, {jobs} at a time", flush=True)
+    if not total:
+        return failed
+    if shutil.which("atlc") is None:
+        raise SystemExit("atlc is not installed (apt-get install atlc), or use --no-solve")
+    lock, start = threading.Lock(), time.monotonic()
+    workdir = tempfile.mkdtemp(prefix="kelovard-atlc-")
+
+    def one(key):
+        _, args, eps = wanted[key]
+        return key, solver.solve(rows_for(args), eps, workdir, key, timeout_s)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        futures = [pool.submit(one, k) for k in order]
+        for future in concurrent.futures.as_completed(futures):
+            with lock:
+                done += 1
+                elapsed = time.monotonic() - start
+                try:
+                    key, result = future.result()
+                    cache[key] = result
+                    save_cache(data)
+                    note = f"{key}  {result['seconds']:.0f} s"
+                except Exception as error:  # a timeout or a failed run: reported, not cached
+                    failed.append(str(error))
+                    note = f"FAILED: {str(error)[:120]}"
+                print(f"[{done}/{total}] {elapsed / 60:5.1f} min elapsed  {note}", flush=True)
+    shutil.rmtree(workdir, ignore_errors=True)
+    return failed
+
+
+def load_cache():
+    if os.path.exists(CACHE):
+        with open(CACHE, encoding="utf-8") as f:
+            return json.load(f)
+    return {"solutions": {}, "sessions": []}
+
+
+def save_cache(data):
+    with open(CACHE + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=0, sort_keys=True)
+    os.replace(CACHE + ".tmp", CACHE)
+
+
+def step_uncertainty(ladder, extrapolated, order):
+    """The solver's own uncertainty: the step from the finest resolution to the extrapolated value,
+    or, where the three did not converge monotonically, the change between the last two."""
+    return abs(extrapolated - ladder[-1]) if order is not None else abs(ladder[-1] - ladder[-2])
+
+
+class Solution:
+    """A geometry's extrapolated field solution: Z0 and εeff with their uncertainties, or None."""
+
+    def __init__(self, geometry, cache):
+        self.ok = all(key in cache for key, _, _ in geometry.bitmaps())
+        if not self.ok:
+            return
+        steps = [1 / m for m in geometry.levels]
+        if geometry.kind == program.STRIPLINE:
+            # Half the cross-section carries half the charge: the whole line has half the Z0.
+            ladder = [cache[key]["z"] / 2 for key, _, _ in geometry.bitmaps()]
+            z_vac, self.order = solver.richardson(steps, ladder)
+            self.z_vac = z_vac
+            self.z = z_vac / math.sqrt(geometry.epsilon_r)
+            self.z_unc = step_uncertainty(ladder, z_vac, self.order) / z_vac * 100
+            self.eps, self.eps_unc, self.lid_correction = geometry.epsilon_r, 0.0, 0.0
+            self.ladder = ladder
+            return
+        solved = {}
+        for key, args, _ in geometry.bitmaps():
+            # Half the cross-section: twice the whole line's Z0, in the board and in vacuum alike.
+            solved[(args[1], args[4])] = {field: cache[key][field] / 2 for field in ("z", "z_air")}
+        base, lid_levels = geometry.base, BOARDS[geometry.board]["lid_levels"]
+        result = {}
+        for field in ("z", "z_air"):
+            ladder = [solved[(base * m, LIDS[0])][field] for m in geometry.levels]
+            value, order = solver.richardson(steps, ladder)
+            # The box's bias, found where all three lids were solved: open line minus the 4 h box.
+            corrections = []
+            for i in lid_levels:
+                lids = [solved[(base * geometry.levels[i], lid)][field] for lid in LIDS]
+                open_line, _ = solver.richardson([1 / lid for lid in LIDS], lids)
+                corrections.append(open_line - lids[0])
+            spread = abs(corrections[0] - corrections[1]) if len(corrections) > 1 else 0.0
+            result[field] = (value + corrections[0], step_uncertainty(ladder, value, order) + spread, order,
+                             corrections[0], ladder[-1] + corrections[0], spread)
+        self.z, z_unc, self.order, correction, z_finest, z_spread = result["z"]
+        z_air, _, _, _, air_finest, air_spread = result["z_air"]
+        self.z_unc = z_unc / self.z * 100
+        self.lid_correction = correction / self.z * 100
+        self.eps = (z_air / self.z) ** 2
+        # εeff's own step from the finest resolution: the resolution errors of the two Z0 largely
+        # cancel in their ratio, so it is taken from the ratio and not from the two separately.
+        eps_finest = (air_finest / z_finest) ** 2
+        self.eps_unc = (abs(self.eps - eps_finest) / self.eps + 2 * (z_spread / self.z + air_spread / z_air)) * 100
+
+
+def percent(program_value, solver_value):
+    return (program_value - solver_value) / solver_value * 100
+
+
+def answers_line(g):
+    return (f"Program answers: line kind {g.kind}, board {program.entry(g.height)} mil, "
+            f"copper {program.entry(g.copper_oz)} oz, εr {program.entry(g.epsilon_r)}.")
+
+
+def summary_stats(values):
+    worst = max(values, key=abs)
+    return worst, statistics.median(values), statistics.median([abs(v) for v in values])
+
+
+def report(prog, cache):
+    """Writes RESULTS.md and the plot from the cache; returns the summary lines it printed."""
+    first, later = validation_geometries()
+    solutions = cache["solutions"]
+    out, plot_rows, summary, points, trips, thin_rows = [], {}, [], [], [], []
+    sessions = cache.get("sessions", [])
+    solver_seconds = sum(s["seconds"] for s in solutions.values())
+    out.append("# How far the impedance formulas stand from a field solution\n")
+    out.append(
+        "Made by `python3 validation/run.py` (the atlc finite-difference field solver against the\n"
+        "built `kelovard`, driven through its dialogue). Deviation = (program − solver) / solver.\n"
+        f"The solver's runs took {solver_seconds / 3600:.2f} h of processor time; the whole validation took "
+        f"{sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of wall time on 9 cores.\n")
+    out.append(METHOD)
+
+    def table(title, rows, kind):
+        out.append(f"\n### {title}\n")
+        out.append(answers_line(rows[0][0]) + "\n")
+        if kind == program.STRIPLINE:
+            out.append("| W (mil) | W/h | W/b | Program Z0 (Ω) | Solver Z0 (Ω) | ΔZ0 (%) | Solver ± (%) |")
+            out.append("|---:|---:|---:|---:|---:|---:|---:|")
+        else:
+            out.append("| W (mil) | W/h | Program Z0 (Ω) | Solver Z0 (Ω) | ΔZ0 (%) | Program εeff | Solver εeff "
+                       "| Δεeff (%) | Solver ± Z0 (%) | Solver ± εeff (%) | Box correction (%) |")
+            out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for g, s, z_text, eps_text in rows:
+            w, u = program.entry(g.width), g.width / g.height
+            b = 2 * g.height + g.copper_oz * OZ_CM / MIL_CM
+            if not s.ok:
+                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | not solved | – | – |" if eps_text is None
+                           else f"| {w} | {u:.3f} | {z_text} | not solved | – | {eps_text} |" + " – |" * 5)
+                continue
+            dz = percent(float(z_text), s.z)
+            if kind == program.STRIPLINE:
+                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {s.z_unc:.2f} |")
+            else:
+                de = percent(float(eps_text), s.eps)
+                out.append(f"| {w} | {u:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {eps_text} | {s.eps:.3f} | {de:+.2f} "
+                           f"| {s.z_unc:.2f} | {s.eps_unc:.2f} | {s.lid_correction:+.2f} |")
+
+    def measured(g):
+        s = Solution(g, solutions)
+        z_text, eps_text = program.analyze(prog, g.kind, g.height, g.copper_oz, g.epsilon_r, float(program.entry(g.width)))
+        return g, s, z_text, eps_text
+
+    # Thin stripline: exact, solver and program.
+    out.append("\n## Zero-thickness stripline: the exact value, the solver and the program\n")
+    out.append(THIN_TEXT)
+    thin = [g for g in first if g.thin]
+    out.append(f"\n{answers_line(thin[0])}\n")
+    out.append("| W (mil) | W/b | Exact Z0 (Ω) | Solver Z0 (Ω) | Solver − exact (%) | Solver ± (%) | Program Z0 (Ω) "
+               "| Program − exact (%) |")
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for g in thin:
+        b = 2 * g.height + THIN_OZ * OZ_CM / MIL_CM
+        exact = solver.zero_thickness_stripline(g.width, b)
+        _, s, z_text, _ = measured(g)
+        solved = f"{s.z:.3f} | {percent(s.z, exact):+.2f} | {s.z_unc:.2f}" if s.ok else "not solved | – | –"
+        if s.ok:
+            thin_rows.append(dict(u=g.width / b, solver=percent(s.z, exact), program=percent(float(z_text), exact)))
+        out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {z_text} "
+                   f"| {percent(float(z_text), exact):+.2f} |")
+
+    out.append("\n## Deviation tables\n")
+    out.append(TABLES_TEXT)
+    stats = []
+    everything = [g for g in first + later if not g.thin]
+    for board in ("S10", "S31", "M10", "M62"):
+        geoms = [g for g in everything if g.board == board]
+        for eps in EPSILONS:
+            if BOARDS[board]["kind"] == program.STRIPLINE:
+                group = [g for g in geoms]
+                rows = []
+                for g in group:
+                    scaled = Geometry(g.board, g.base, g.copper_px, g.half_px, eps)
+                    s = Solution(g, solutions)
+                    if s.ok:
+                        s.z = s.z_vac / math.sqrt(eps)
+                    z_text, _ = program.analyze(prog, g.kind, g.height, scaled.copper_oz, eps, float(program.entry(g.width)))
+                    rows.append((scaled, s, z_text, None))
+            else:
+                rows = [measured(g) for g in geoms if g.epsilon_r == eps]
+            if not rows:
+                continue
+            label = f"{BOARDS[board]['name']}, εr = {eps}"
+            table(label, rows, BOARDS[board]["kind"])
+            solved = [r for r in rows if r[1].ok]
+            if not solved:
+                continue
+            dz = [percent(float(r[2]), r[1].z) for r in solved]
+            de = [percent(float(r[3]), r[1].eps) for r in solved] if solved[0][3] else None
+            stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved)))
+            if BOARDS[board]["kind"] == program.MICROSTRIP:
+                plot_rows[f"microstrip {board_height(board)} mil, εr {eps}"] = [
+                    (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
+            elif eps == EPSILONS[0]:  # one curve: the stripline's deviation is the same for every εr
+                plot_rows[f"stripline {board_height(board)} mil, any εr"] = [
+                    (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
+            for i, r in enumerate(solved):
+                points.append(dict(board=board, eps=eps, u=r[0].width / r[0].height, dz=dz[i],
+                                   de=de[i] if de else None, unc=r[1].z_unc))
+
+    # Summary goes near the top: insert after the method text.
+    lines = ["\n## Summary\n", "| Board | Geometries solved | Largest ΔZ0 (%) | Median ΔZ0 (%) | Median abs ΔZ0 (%) "
+             "| Largest Δεeff (%) | Median Δεeff (%) | Largest solver ± Z0 (%) |", "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for label, n, dz, de, unc in stats:
+        wz, mz, az = summary_stats(dz)
+        eps_cols = "{:+.2f} | {:+.2f}".format(*summary_stats(de)[:2]) if de else "– | –"
+        lines.append(f"| {label} | {n} | {wz:+.2f} | {mz:+.2f} | {az:.2f} | {eps_cols} | {unc:.2f} |")
+        summary.append(f"{label}: largest {wz:+.2f} %, median {mz:+.2f} % ({n} geometries)")
+    out[3:3] = lines
+
+    # Round trip.
+    out.append("\n## Round trip: the synthesized width read back by the analysis\n")
+    out.append(ROUND_TRIP_TEXT)
+    out.append("| Line | h (mil) | εr | Copper (oz) | Target (Ω) | Program width (mil) | Reads back (Ω) | Read-back error (%) "
+               "| Solver Z0 of the width (Ω) | Solver − target (%) | Solver ± (%) | Drawn-grid correction (Ω) |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for board, eps, oz, target, width, back, _ in round_trip_cases(prog):
+        setup = BOARDS[board]
+        line = "stripline" if setup["kind"] == program.STRIPLINE else "microstrip"
+        head = f"| {line} | {setup['height']} | {eps} | {oz} | {target} | {width} "
+        if back is None:
+            out.append(head + "| no strip | – | – | – | – | – |")
+            continue
+        g = round_trip_geometry(board, 1 if setup["kind"] == program.STRIPLINE else eps, oz, float(width))
+        s = Solution(g, solutions)
+        if not s.ok:
+            out.append(head + f"| {back} | {percent(float(back), target):+.2f} | not solved | – | – | – |")
+            continue
+        z_solver = s.z_vac / math.sqrt(eps) if setup["kind"] == program.STRIPLINE else s.z
+        drawn, _ = program.analyze(prog, setup["kind"], setup["height"], g.copper_oz, eps, float(program.entry(g.width)))
+        shift = float(back) - float(drawn)  # the program's own change from the drawn to the asked geometry
+        z_nominal = z_solver + shift
+        trips.append(dict(board=board, oz=oz, target=target, width=float(width), back=float(back),
+                          solver=z_nominal))
+        # A correction above 1 %, or copper drawn far from the asked weight, leans on the program's own
+        # slope: marked as approximate.
+        mark = " (approx.)" if abs(shift) > 0.01 * target or abs(g.copper_oz / oz - 1) > 0.25 else ""
+        out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f}{mark} | "
+                   f"{percent(z_nominal, target):+.2f} | {s.z_unc:.2f} | {shift:+.3f} |")
+
+    out.append(weak_section(points, trips, thin_rows))
+    with open(RESULTS, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+    plot(plot_rows)
+    return summary
+
+
+def board_height(board):
+    return BOARDS[board]["height"]
+
+
+def plot(plot_rows):
+    """deviation.dat, one block per curve (W/h, ΔZ0 %, solver ± %), and deviation.png from it."""
+    with open(PLOT_DATA, "w", encoding="utf-8") as f:
+        for label, points in plot_rows.items():
+            f.write(f'"{label}" "" ""\n')
+            for u, d, unc in points:
+                f.write(f"{u:.4f} {d:.3f} {unc:.3f}\n")
+            f.write("\n\n")
+    if not plot_rows:
+        return
+    if shutil.which("gnuplot") is None:
+        print("gnuplot is not installed (apt-get install gnuplot-nox): no plot drawn")
+        return
+    script = os.path.join(HERE, "deviation.gp")
+    subprocess.run(["gnuplot", "-e", f"data='{PLOT_DATA}'; out='{PLOT}'; blocks={len(plot_rows)}", script], check=True)
+
+
+def all_geometries(prog):
+    first, later = validation_geometries()
+    trips = []
+    for board, eps, oz, _, width, back, _ in round_trip_cases(prog):
+        if back is not None:
+            trips.append(round_trip_geometry(board, 1 if BOARDS[board]["kind"] == program.STRIPLINE else eps, oz, float(width)))
+    return [first, trips, later]
+
+
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", default="build/release/kelovard", help="the built calculator")
+    parser.add_argument("--jobs", type=int, default=9, help="solver runs at a time (default 9)")
+    parser.add_argument("--timeout", type=float, default=1800, help="seconds allowed for one solver run")
+    parser.add_argument("--no-solve", action="store_true", help="report from the cache alone")
+    args = parser.parse_args()
+    if not os.path.exists(args.program):
+        raise SystemExit(f"{args.program} is missing: cmake --preset release && cmake --build --preset release")
+    data = load_cache()
+    start = time.monotonic()
+    failed = []
+    if not args.no_solve:
+        failed = solve_all(all_geometries(args.program), data, args.jobs, args.timeout)
+        data["sessions"].append({"wall_seconds": round(time.monotonic() - start), "jobs": args.jobs,
+                                 "ended": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())})
+        save_cache(data)
+    for line in report(args.program, data):
+        print(line)
+    if failed:
+        print(f"{len(failed)} solver runs failed:", *failed, sep="\n  ")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
