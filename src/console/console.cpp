@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/entry_fields.h"
+#include "console/system_streams.h"
 
 namespace kelovard {
 
@@ -12,13 +13,21 @@ constexpr std::string_view kLineEnd = "\n";
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in), out_(out), err_(err) {}
 
+// Text goes straight to the stream's buffer: a screen is thousands of short
+// pieces, and a formatted insertion's per-call set-up would cost more than the
+// copy. A short write marks the stream bad, as an insertion would.
+void Console::put(std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out_.rdbuf()->sputn(text.data(), size) != size) out_.setstate(std::ios::badbit);
+}
+
 void Console::startLine() {
-  if (lineOpen_) out_ << kLineEnd;
+  if (lineOpen_) put(kLineEnd);
 }
 
 void Console::writeLine(std::string_view text) {
   startLine();
-  out_ << text;
+  put(text);
   lineOpen_ = true;
   promptOpen_ = false;
 }
@@ -28,12 +37,38 @@ void Console::writePrompt(std::string_view text) {
   promptOpen_ = true;
 }
 
+namespace {
+// Why a stream failed, in the system's words where its buffer kept them.
+std::string failureReason(const std::ios& stream, std::string_view otherwise) {
+  const std::error_code failure = streamFailure(stream.rdbuf());
+  return failure ? failure.message() : std::string(otherwise);
+}
+}  // namespace
+
+void Console::flushOutput() {
+  out_.flush();
+  // A full disk or a closed output loses the results: the run must not go on
+  // as if they had been seen, nor end with the status of a success.
+  if (!out_) {
+    err_ << kLineEnd
+         << "Error: cannot write the output: " << failureReason(out_, "the output stream failed")
+         << '.' << kLineEnd;
+    err_.flush();
+    throw RunEnded{1};
+  }
+}
+
 std::string Console::readField(std::size_t width, std::string_view what) {
-  if (lineOpen_ && !promptOpen_) out_ << kLineEnd;
+  if (lineOpen_ && !promptOpen_) put(kLineEnd);
   promptOpen_ = false;
   // The prompt must be on the screen while the answer is awaited.
-  out_.flush();
+  flushOutput();
   std::optional<std::string> field = readFieldLine(in_, width);
+  // A read that failed is not the end of the input: say why it failed.
+  // (A failed read ends the input as far as the stream can tell.)
+  if (in_.bad() || (in_.eof() && streamFailure(in_.rdbuf()))) {
+    failRead(failureReason(in_, "the input stream failed"));
+  }
   if (!field) failRead(std::string("the input ended before ") + std::string(what) + " was given");
   return *field;
 }
@@ -60,7 +95,7 @@ float Console::readReal() {
 }
 
 void Console::failRead(std::string_view reason) {
-  out_.flush();
+  flushOutput();
   err_ << kLineEnd << "Error: cannot read the answer: " << reason << '.' << kLineEnd;
   err_.flush();
   throw RunEnded{1};
@@ -68,10 +103,11 @@ void Console::failRead(std::string_view reason) {
 
 void Console::endRun() {
   startLine();
-  out_ << "Stop - Program terminated." << kLineEnd;
+  put("Stop - Program terminated.");
+  put(kLineEnd);
   lineOpen_ = false;
   promptOpen_ = false;
-  out_.flush();
+  flushOutput();
   throw RunEnded{0};
 }
 

@@ -18,6 +18,8 @@ struct RunEnded {
 
 /// Line discipline over the three standard streams. The line end of a line is
 /// written when the next line begins, so the cursor rests after the last text.
+/// The output is flushed and checked before every read and at the quit; a
+/// failed write or read ends the run with the system's reason (status 1).
 class Console {
  public:
   Console(std::istream& in, std::ostream& out, std::ostream& err);
@@ -41,7 +43,10 @@ class Console {
   std::string readField(std::size_t width, std::string_view what);
   /// Reports an answer that cannot be read on the error stream and ends the run.
   [[noreturn]] void failRead(std::string_view reason);
+  /// Flushes the output; when it cannot be written, reports why and ends the run.
+  void flushOutput();
   void startLine();
+  void put(std::string_view text);
 
   std::istream& in_;
   std::ostream& out_;

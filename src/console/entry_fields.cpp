@@ -54,12 +54,23 @@ bool readExponentDigits(const std::string& text, std::size_t pos, long& exponent
 }  // namespace
 
 std::optional<std::string> readFieldLine(std::istream& in, std::size_t width) {
+  // Once the input has ended it stays ended: a terminal is not read again
+  // after its end-of-file key.
+  std::streambuf* const buffer = in.rdbuf();
+  if (buffer == nullptr || !in.good()) {
+    in.setstate(std::ios::failbit);
+    return std::nullopt;
+  }
+  // Character by character from the stream's buffer, without a formatted
+  // read's set-up per character: answers are short, but a line may be long.
   std::string field;
   bool anyCharacter = false;
+  bool inputEnded = false;
   for (;;) {
-    const Traits::int_type next = in.get();
+    const Traits::int_type next = buffer->sbumpc();
     if (Traits::eq_int_type(next, Traits::eof())) {
-      break;  // a last line without a line end still counts
+      inputEnded = true;  // a last line without a line end still counts
+      break;
     }
     anyCharacter = true;
     const char c = Traits::to_char_type(next);
@@ -68,12 +79,13 @@ std::optional<std::string> readFieldLine(std::istream& in, std::size_t width) {
     }
     if (c == '\r') {
       // Part of a CR LF line end, or a CR that the input ends on.
-      const Traits::int_type after = in.peek();
+      const Traits::int_type after = buffer->sgetc();
       if (Traits::eq_int_type(after, Traits::eof())) {
+        inputEnded = true;
         break;
       }
       if (Traits::to_char_type(after) == '\n') {
-        in.get();
+        buffer->sbumpc();
         break;
       }
     }
@@ -84,7 +96,11 @@ std::optional<std::string> readFieldLine(std::istream& in, std::size_t width) {
   }
   // A last line without a line end leaves the stream at its end; that line is
   // still returned, and only the next read finds nothing.
+  if (inputEnded) {
+    in.setstate(std::ios::eofbit);
+  }
   if (!anyCharacter) {
+    in.setstate(std::ios::failbit);
     return std::nullopt;
   }
   return field;

@@ -92,13 +92,19 @@ void showMainMenu(Console& console) {
 }
 
 void showCaseTable(Console& console) {
-  const std::string bar(kVertical);
+  // Built once: the table is shown on every line-length request.
+  static const std::string bar(kVertical);
+  static const std::string title = "Select case: Line is " + bar + "term.  open";
+  static const std::string rule = std::string(13, ' ') + repeat(kDoubleHorizontal, 8) +
+                                  std::string(kVerticalSingleCross) + repeat(kDoubleHorizontal, 11);
+  static const std::string lengthRow = std::string(13, ' ') + "Length? " + bar + " RET    2";
+  static const std::string phaseRow =
+      std::string(13, ' ') + "Phase?  " + bar + "  1     3        ? ";
   console.writeLine("");
-  console.writeLine("Select case: Line is " + bar + "term.  open");
-  console.writeLine(std::string(13, ' ') + repeat(kDoubleHorizontal, 8) +
-                    std::string(kVerticalSingleCross) + repeat(kDoubleHorizontal, 11));
-  console.writeLine(std::string(13, ' ') + "Length? " + bar + " RET    2");
-  console.writePrompt(std::string(13, ' ') + "Phase?  " + bar + "  1     3        ? ");
+  console.writeLine(title);
+  console.writeLine(rule);
+  console.writeLine(lengthRow);
+  console.writePrompt(phaseRow);
 }
 
 void showNoValidResult(Console& console) {

@@ -1,0 +1,129 @@
+#include "measured_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace kelovard::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// The child's peak resident size starts from the pages the parent has resident
+// at the fork (the kernel carries them over into the child's high-water mark),
+// so the callers keep no large buffer while a child runs.
+pid_t start(const std::string& program, int input, int output) {
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    // A child that writes into a closed pipe ends by the signal, as in a shell.
+    signal(SIGPIPE, SIG_DFL);
+    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+Measured reap(pid_t pid, Clock::time_point started) {
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) fail("wait4");
+  }
+  Measured measured;
+  measured.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  measured.peakKib = usage.ru_maxrss;
+  measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return measured;
+}
+
+}  // namespace
+
+Measured runOnFiles(const std::string& program, const std::string& inputPath,
+                    const std::string& outputPath) {
+  const int input = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) fail("open " + inputPath);
+  const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) fail("open " + outputPath);
+  const Clock::time_point started = Clock::now();
+  const pid_t pid = start(program, input, output);
+  close(input);
+  close(output);
+  return reap(pid, started);
+}
+
+Measured runPiped(const std::string& program, const Feed& feed, const Drain& drain) {
+  // A child that stops reading early must not end this process by the signal.
+  signal(SIGPIPE, SIG_IGN);
+  int toChild[2];
+  int fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) < 0 || pipe2(fromChild, O_CLOEXEC) < 0) fail("pipe2");
+  const Clock::time_point started = Clock::now();
+  const pid_t pid = start(program, toChild[0], fromChild[1]);
+  close(toChild[0]);
+  close(fromChild[1]);
+  if (fcntl(toChild[1], F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
+
+  bool feeding = true;
+  bool inputCut = false;
+  std::string chunk;
+  std::size_t written = 0;
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    if (feeding && written == chunk.size()) {
+      chunk.clear();
+      written = 0;
+      if (!feed(chunk)) {
+        close(toChild[1]);
+        feeding = false;
+      }
+    }
+    std::array<pollfd, 2> fds{{{fromChild[0], POLLIN, 0}, {toChild[1], POLLOUT, 0}}};
+    if (poll(fds.data(), feeding ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    if (feeding && (fds[1].revents & (POLLOUT | POLLERR)) != 0) {
+      const ssize_t n = write(toChild[1], chunk.data() + written, chunk.size() - written);
+      if (n >= 0) {
+        written += static_cast<std::size_t>(n);
+      } else if (errno == EPIPE) {
+        close(toChild[1]);
+        feeding = false;
+        inputCut = true;
+      } else if (errno != EAGAIN && errno != EINTR) {
+        fail("write to the child");
+      }
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(fromChild[0], buffer.data(), buffer.size());
+      if (n < 0 && errno != EINTR) fail("read from the child");
+      if (n > 0) drain(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      if (n == 0) break;  // the child has closed its output: it has ended
+    }
+  }
+  if (feeding) {
+    close(toChild[1]);
+    inputCut = true;
+  }
+  close(fromChild[0]);
+  Measured measured = reap(pid, started);
+  measured.inputCut = inputCut;
+  return measured;
+}
+
+}  // namespace kelovard::bench

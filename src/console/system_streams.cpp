@@ -1,0 +1,85 @@
+#include "console/system_streams.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kelovard {
+
+std::error_code streamFailure(const std::streambuf* buffer) {
+  const auto* reporting = dynamic_cast<const FailureReporting*>(buffer);
+  return reporting != nullptr ? reporting->failure() : std::error_code{};
+}
+
+FileDescriptorInput::int_type FileDescriptorInput::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (failure_) return traits_type::eof();
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+      return traits_type::to_int_type(*gptr());
+    }
+    if (got == 0) return traits_type::eof();
+    if (errno != EINTR) {
+      failure_ = std::error_code(errno, std::system_category());
+      return traits_type::eof();
+    }
+  }
+}
+
+FileDescriptorOutput::FileDescriptorOutput(int fd) : fd_(fd) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+FileDescriptorOutput::~FileDescriptorOutput() {
+  drain();
+}
+
+bool FileDescriptorOutput::drain() {
+  const char* next = pbase();
+  const char* const end = pptr();
+  while (!failure_ && next < end) {
+    const ssize_t put = ::write(fd_, next, static_cast<std::size_t>(end - next));
+    if (put > 0) {
+      next += put;
+    } else if (put == 0) {
+      failure_ = std::make_error_code(std::errc::io_error);  // no progress: never spin
+    } else if (errno != EINTR) {
+      failure_ = std::error_code(errno, std::system_category());
+    }
+  }
+  // What could not be written is dropped: after a failure nothing more goes out.
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return !failure_;
+}
+
+FileDescriptorOutput::int_type FileDescriptorOutput::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize FileDescriptorOutput::xsputn(const char* text, std::streamsize count) {
+  // Whole pieces into the buffer, draining it whenever it is full.
+  std::streamsize done = 0;
+  while (done < count) {
+    if (pptr() == epptr() && !drain()) break;
+    const std::streamsize room = epptr() - pptr();
+    const std::streamsize piece = std::min(room, count - done);
+    std::memcpy(pptr(), text + done, static_cast<std::size_t>(piece));
+    pbump(static_cast<int>(piece));
+    done += piece;
+  }
+  return done;
+}
+
+int FileDescriptorOutput::sync() {
+  return drain() ? 0 : -1;
+}
+
+}  // namespace kelovard
