@@ -36,14 +36,21 @@ METHOD = """
   added to the uncertainty. The εeff uncertainty is its own step from the finest resolution (the
   resolution errors of the two Z0 largely cancel in their ratio), plus the same box term.
 - **How good the solver is.** The zero-thickness stripline below has an exact value; the set-up meets
-  it to within the figures shown there. Deviations of the formulas smaller than about the larger of
-  that and "Solver ±" are not resolved by this validation.
+  it to 0.1 % to 0.25 % (reading low). Deviations of the formulas smaller than that plus "Solver ±" are
+  not resolved by this validation.
 """
 
 THIN_TEXT = """For a strip of zero thickness midway between planes b apart the conformal map is exact:
 Z0 = 30π/√εr · K(k)/K(k′), k = sech(πW/2b), k′ = tanh(πW/2b), with K(k) = π / (2·AGM(1, √(1 − k²))).
-The strip (0.01 oz in the program) is drawn one pixel thick at each resolution, so that the extrapolation
-to zero pixel size is also the limit of zero thickness. Vacuum (εr = 1); every εr scales by 1/√εr.
+The 30 is c·10⁻⁷ with c rounded to 3e8 m/s; the exact value below takes 29.9792458 (the rounded one is
+0.069 % higher, and the program's stripline formula has the rounded one). The strip (0.01 oz in the
+program) is drawn one pixel thick at each resolution, so that the extrapolation to zero pixel size is also
+the limit of zero thickness. Vacuum (εr = 1); every εr scales by 1/√εr.
+
+The solver reads 0.1 % to 0.25 % low here, more than its own "±" says: a bias of the finite-difference
+solution itself (atlc's documentation reports the same, −0.18 % to −0.34 %, for this line at up to 801
+pixels), which no extrapolation removes. Read every solver value as carrying about 0.2 % more
+uncertainty than its "±".
 """
 
 TABLES_TEXT = """One table per line kind, board and εr. ΔZ0 and Δεeff are (program − solver) / solver;
@@ -109,9 +116,10 @@ Figures from the tables above; "low" and "high" are the program against the fiel
 - **Microstrip, narrow strips (W/h below 1): εeff reads high and Z0 low, most on thin boards and
   high-εr material.** On the 10 mil board εeff is high by up to {high(de("M10", (0, 1), 10))} with εr = 10,
   {high(de("M10", (0, 1), 4.5))} with εr = 4.5 and {high(de("M10", (0, 1), 2.2))} with εr = 2.2, and Z0 low by up to
-  {low(dz("M10", (0, 1), 10))}, {low(dz("M10", (0, 1), 4.5))} and {low(dz("M10", (0, 1), 2.2))}. On the 62 mil board the same
-  happens only for the narrowest strips (W/h ≤ 0.2: Z0 low by up to {low(dz("M62", (0, 0.2), 10))} at εr = 10,
-  {low(dz("M62", (0, 0.2), 4.5))} at 4.5). A line designed there has a higher impedance than the program shows;
+  {low(dz("M10", (0, 1), 10))}, {low(dz("M10", (0, 1), 4.5))} and {low(dz("M10", (0, 1), 2.2))}. On the 62 mil board the same is
+  milder: Z0 low by up to {low(dz("M62", (0, 0.2), 10))} at εr = 10 and {low(dz("M62", (0, 0.2), 4.5))} at 4.5 for the narrowest strips
+  (W/h ≤ 0.2), and by up to {low(dz("M62", (0.3, 1), 10))} at εr = 10 for W/h from 0.35 to 1, with εeff high by up to
+  {high(de("M62", (0, 1), 10))}. A line designed there has a higher impedance than the program shows;
   to land on a target there, ask the program for a target lower by the Z0 figure of that W/h, or check
   with a field solver. The program's phase for a given length is long by about half the εeff figure.
 - **Microstrip, wide strips: good.** For W/h ≥ 1.5 Z0 is within {_span(dz("M62", (1.5, 99)))} on the 62 mil
