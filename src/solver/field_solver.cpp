@@ -527,6 +527,11 @@ struct Edges {
   std::vector<double> horizontal;  ///< (i, j)-(i+1, j), index cell-style over nx-1 by ny
   std::vector<double> vertical;    ///< (i, j)-(i, j+1), over nx by ny-1
   std::vector<double> diagonal;    ///< (i, j)-(i+1, j+1), over nx-1 by ny-1
+  /// Whether a cell's diagonal couples at all: in a rectangular cell the angles opposite it are
+  /// right angles and it carries nothing, so it is left out of the matrix (a 5-point pattern with
+  /// less fill outside the sheared bands). Decided by the geometry alone, so that the vacuum and
+  /// the dielectric matrices share one pattern.
+  std::vector<char> diagonalUsed;
 };
 
 Edges assembleEdges(const Grid& grid, bool vacuum) {
@@ -535,6 +540,7 @@ Edges assembleEdges(const Grid& grid, bool vacuum) {
   e.horizontal.assign((nx - 1) * ny, 0);
   e.vertical.assign(nx * (ny - 1), 0);
   e.diagonal.assign((nx - 1) * (ny - 1), 0);
+  e.diagonalUsed.assign((nx - 1) * (ny - 1), 0);
   auto addTriangle = [&](std::size_t p0, std::size_t p1, std::size_t p2, double eps, double* g01,
                          double* g12, double* g20) {
     const double x0 = grid.x[p0], x1 = grid.x[p1], x2 = grid.x[p2];
@@ -557,6 +563,7 @@ Edges assembleEdges(const Grid& grid, bool vacuum) {
       double* leftEdge = &e.vertical[j * nx + i];
       double* rightEdge = &e.vertical[j * nx + i + 1];
       double* diag = &e.diagonal[j * (nx - 1) + i];
+      e.diagonalUsed[j * (nx - 1) + i] = grid.x[n00] != grid.x[n01] || grid.x[n10] != grid.x[n11];
       addTriangle(n00, n10, n11, eps, bottom, rightEdge, diag);
       addTriangle(n00, n11, n01, eps, diag, topEdge, leftEdge);
     }
@@ -573,7 +580,9 @@ void forEachEdge(const Grid& grid, const Edges& e, Visit visit) {
       const std::size_t p = j * nx + i;
       if (i + 1 < nx) visit(p, p + 1, e.horizontal[j * (nx - 1) + i]);
       if (j + 1 < ny) visit(p, p + nx, e.vertical[j * nx + i]);
-      if (i + 1 < nx && j + 1 < ny) visit(p, p + nx + 1, e.diagonal[j * (nx - 1) + i]);
+      if (i + 1 < nx && j + 1 < ny && e.diagonalUsed[j * (nx - 1) + i]) {
+        visit(p, p + nx + 1, e.diagonal[j * (nx - 1) + i]);
+      }
     }
   }
 }
@@ -594,9 +603,6 @@ Eigen::MatrixXd solvePotentials(const Grid& grid, const std::vector<int>& label,
   Eigen::VectorXd diagonal = Eigen::VectorXd::Zero(free);
   Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(free, active);
   forEachEdge(grid, edges, [&](std::size_t p, std::size_t q, double g) {
-    // The diagonal of a rectangular cell carries nothing (its opposite angles are right angles):
-    // leaving it out of the matrix keeps the 5-point pattern and its smaller fill outside the bands.
-    if (g == 0) return;
     const Index fp = freeIndex[p], fq = freeIndex[q];
     if (fp >= 0) diagonal[fp] += g;
     if (fq >= 0) diagonal[fq] += g;
@@ -630,7 +636,6 @@ Eigen::MatrixXd energyMatrix(const Grid& grid, const Edges& edges, const Eigen::
   Eigen::MatrixXd energy = Eigen::MatrixXd::Zero(active, active);
   Eigen::VectorXd difference(active);
   forEachEdge(grid, edges, [&](std::size_t p, std::size_t q, double g) {
-    if (g == 0) return;
     difference = potential.row(static_cast<Index>(p)) - potential.row(static_cast<Index>(q));
     energy.noalias() += g * difference * difference.transpose();
   });
