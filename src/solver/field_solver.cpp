@@ -43,7 +43,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 /// How fine the level-0 grid is; every later level bisects every cell in both directions.
 struct Grading {
-  double cornerFraction = 1e-3;     ///< first cell at a conductor corner, over the conductor's scale
+  double cornerFraction = 3e-2;     ///< first cell at a conductor corner, over the conductor's scale
   double edgeFraction = 1e-4;       ///< the same at the edge of a strip of no thickness
   double interfaceFraction = 0.05;  ///< first cell at a dielectric interface or mask edge, over
                                     ///< the distance to the neighbouring node
