@@ -19,6 +19,13 @@ fail() {
   exit 1
 }
 
+# What the checks below run, from the packages of .ci/packages.
+for tool in cpack dpkg-deb readelf lintian man file; do
+  command -v "$tool" > /dev/null || fail "$tool is not installed (run .ci/install-packages)"
+done
+/usr/bin/python3 -c 'import debian.copyright' 2> /dev/null ||
+  fail "python3-debian is not installed (run .ci/install-packages)"
+
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 debs=("$work"/out/*.deb)
