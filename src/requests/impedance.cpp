@@ -16,9 +16,8 @@ float widthEntryOf(float widthCm, const Board& board) {
 
 // Effective permittivity and corrected width ratio of the line's width ratio.
 void updateMicrostripEffective(Line& line, const Board& board) {
-  const MicrostripEffective effective =
-      microstripEffective(line.widthRatio, board.substrateHeightCm, board.copperThicknessCm,
-                          board.epsilonR, board.pi);
+  const MicrostripEffective effective = microstripEffective(
+      line.widthRatio, board.substrateHeightCm, board.copperThicknessCm, board.epsilonR, board.pi);
   line.epsilonEff = effective.epsilonEff;
   line.effWidthRatio = effective.effWidthRatio;
 }
@@ -56,8 +55,7 @@ Outcome<Line> analyzeStripline(const Board& board, Line line) {
 }
 
 Outcome<Line> analyzeMicrostrip(const Board& board, Line line) {
-  line.widthRatio =
-      static_cast<float>(static_cast<double>(line.widthCm) / board.substrateHeightCm);
+  line.widthRatio = static_cast<float>(static_cast<double>(line.widthCm) / board.substrateHeightCm);
   updateMicrostripEffective(line, board);
   line.impedanceOhm =
       microstripImpedanceOf(line.widthRatio, line.epsilonEff, line.effWidthRatio, board.pi);
