@@ -1,0 +1,30 @@
+#pragma once
+// Edge-coupled symmetric stripline: two strips of width W, gap S edge to edge, midway between
+// ground planes b apart (as in stripline.h). Cohn 1955's exact even and odd modes for zero
+// thickness; his thickness corrections (18), (20) and (22) for thick strips.
+
+#include "lines/status.h"
+
+namespace kelovard::lines {
+
+/// Cross-section in metres; spacing = 2h + t for two layers of height h around the strips.
+struct CoupledStripline {
+  double width = 0.0;
+  double gap = 0.0;
+  double spacing = 0.0;  ///< b, ground plane to ground plane
+  double thickness = 0.0;
+  double epsilonR = 1.0;
+};
+
+/// The variant of Cohn's (22) (odd mode of close thick strips, S < 5t).
+struct CoupledStriplineOptions {
+  /// Scale the fringing and side-wall terms of (22) by sqrt(εr) like every other admittance of
+  /// the line (true; the field solver supports it). false: the peers' form, fringing term ∝ εr
+  /// and side-wall term ∝ 1, which puts Zodd 16 % high at εr = 3.5.
+  bool rootPermittivityScaling = true;
+};
+
+/// Modal impedances; both modal εeff are εr (homogeneous line).
+PairResult analyseCoupledStripline(const CoupledStripline& pair, CoupledStriplineOptions options = {});
+
+}  // namespace kelovard::lines
