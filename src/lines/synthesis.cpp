@@ -1,0 +1,299 @@
+#include "lines/synthesis.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "lines/derived.h"
+#include "lines/root_finding.h"
+
+namespace kelovard::lines {
+
+namespace {
+
+// Targets are met to this relative tolerance (half the 1e-9 promised, so a re-analysis of the
+// result meets 1e-9 whatever the rounding of the dimension).
+constexpr double kTolerance = 0.5e-9;
+// The pair iteration starts from a single line solved only roughly.
+constexpr double kStartTolerance = 1e-3;
+// Every search runs over dimensions from 1e-3 to 1e2 times the board's height or spacing.
+constexpr double kLowest = 1e-3;
+constexpr double kHighest = 1e2;
+// Largest Newton step in ln W and ln S: a factor of e^0.5 = 1.65.
+constexpr double kMaxLogStep = 0.5;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Range rangeFor(double scale) { return {kLowest * scale, kHighest * scale}; }
+
+/// One analysis as the searches see it: the quantity solved for and the line's status.
+struct Evaluation {
+  double quantity = 0.0;
+  Status status;
+};
+
+/// Statuses of the points tried, to report the one of the point found without analysing again.
+class History {
+ public:
+  void add(double x, Status status) {
+    if (size_ < entries_.size()) entries_[size_++] = {x, status};
+  }
+  Status at(double x) const {
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (entries_[i].first == x) return entries_[i].second;
+    }
+    return {};
+  }
+
+ private:
+  std::array<std::pair<double, Status>, 160> entries_{};
+  std::size_t size_ = 0;
+};
+
+Solution notFound(Range searched, int analyses, std::string_view why) {
+  Solution s;
+  s.searched = searched;
+  s.analyses = analyses;
+  s.status = {Validity::noResult, why};
+  return s;
+}
+
+/// The dimension in `range` at which analyse(dimension).quantity = target, by Brent's method in
+/// the logarithm of the dimension.
+template <class Analyse>
+Solution solveDimension(Analyse&& analyse, double target, Range range, double tolerance = kTolerance) {
+  if (!positiveFinite(target)) return notFound(range, 0, "the target impedance must be positive");
+  int analyses = 0;
+  History history;
+  auto residual = [&](double x) {
+    ++analyses;
+    const Evaluation e = analyse(std::exp(x));
+    history.add(x, e.status);
+    return e.status.validity == Validity::noResult ? kNaN : e.quantity - target;
+  };
+  double xLow = std::log(range.low), xHigh = std::log(range.high);
+  double fLow = residual(xLow), fHigh = residual(xHigh);
+  // Where the model gives nothing at an end (a thickness correction that closes a slot), move
+  // that end in by quarters of the range.
+  for (int i = 0; i < 12 && !std::isfinite(fHigh); ++i) fHigh = residual(xHigh -= 0.25 * (xHigh - xLow));
+  for (int i = 0; i < 12 && !std::isfinite(fLow); ++i) fLow = residual(xLow += 0.25 * (xHigh - xLow));
+  const Range searched{std::exp(xLow), std::exp(xHigh)};
+  if (!std::isfinite(fLow) || !std::isfinite(fHigh)) {
+    return notFound(searched, analyses, "the model gives no result across the range searched");
+  }
+  const detail::Root root = detail::brentRoot(residual, xLow, xHigh, fLow, fHigh, tolerance * target);
+  if (!root.found) {
+    return notFound(searched, analyses, (fLow > 0.0) == (fHigh > 0.0)
+                                            ? "no solution in the range searched"
+                                            : "the model jumps across the target in the range searched");
+  }
+  Solution s;
+  s.found = true;
+  s.value = std::exp(root.x);
+  s.searched = searched;
+  s.analyses = analyses;
+  s.status = history.at(root.x);
+  return s;
+}
+
+/// Width and gap at which the pair's modes meet (zEven, zOdd): Newton-Broyden in (ln W, ln S)
+/// from a strip of width `start` with the gap equal to it.
+template <class Analyse>
+PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widths, Range gaps,
+                        double start, int startAnalyses) {
+  PairSolution s;
+  s.widths = widths;
+  s.gaps = gaps;
+  s.analyses = startAnalyses;
+  if (!positiveFinite(zEven) || !positiveFinite(zOdd)) {
+    s.status = {Validity::noResult, "the target impedances must be positive"};
+    return s;
+  }
+  if (zOdd >= zEven) {
+    s.status = {Validity::noResult, "no pair has Zodd at or above Zeven"};
+    return s;
+  }
+  auto residual = [&](const detail::Vector2& x) -> detail::Vector2 {
+    const PairResult p = analyse(std::exp(x[0]), std::exp(x[1]));
+    if (p.status.validity == Validity::noResult) return {kNaN, kNaN};
+    return {std::log(p.zEven / zEven), std::log(p.zOdd / zOdd)};
+  };
+  auto converged = [](const detail::Vector2& r) {
+    return std::abs(std::expm1(r[0])) <= kTolerance && std::abs(std::expm1(r[1])) <= kTolerance;
+  };
+  const detail::Vector2 low{std::log(widths.low), std::log(gaps.low)};
+  const detail::Vector2 high{std::log(widths.high), std::log(gaps.high)};
+  const double x0 = std::log(start);
+  const detail::Root2 root = detail::newtonBroyden(residual, converged, {x0, x0}, low, high, kMaxLogStep);
+  s.analyses += root.evaluations;
+  if (!root.found) {
+    s.status = {Validity::noResult, "no width and gap in the ranges searched give these modes"};
+    return s;
+  }
+  s.found = true;
+  s.width = std::exp(root.x[0]);
+  s.gap = std::exp(root.x[1]);
+  s.status = analyse(s.width, s.gap).status;
+  ++s.analyses;
+  return s;
+}
+
+/// Start of a pair search: the single line for sqrt(Zeven·Zodd), roughly; the board scale if
+/// that line cannot be found.
+struct Start {
+  double width;
+  int analyses;
+};
+template <class SingleWidth>
+Start startWidth(SingleWidth&& single, double zEven, double zOdd, double scale) {
+  const Solution s = single(std::sqrt(zEven * zOdd));
+  return {s.found ? s.value : scale, s.analyses};
+}
+
+}  // namespace
+
+Solution microstripWidth(double z0, const Microstrip& board, double frequency,
+                         MicrostripOptions options) {
+  return solveDimension(
+      [&](double width) {
+        Microstrip line = board;
+        line.width = width;
+        const LineResult r = analyseMicrostrip(line, frequency, options);
+        return Evaluation{r.z0, r.status};
+      },
+      z0, rangeFor(board.height));
+}
+
+Solution striplineWidth(double z0, const Stripline& board) {
+  return solveDimension(
+      [&](double width) {
+        Stripline line = board;
+        line.width = width;
+        const LineResult r = analyseStripline(line);
+        return Evaluation{r.z0, r.status};
+      },
+      z0, rangeFor(board.spacing));
+}
+
+Solution coplanarWidth(double z0, const Coplanar& board, CoplanarOptions options) {
+  return solveDimension(
+      [&](double width) {
+        Coplanar line = board;
+        line.width = width;
+        const LineResult r = analyseCoplanar(line, options);
+        return Evaluation{r.z0, r.status};
+      },
+      z0, rangeFor(board.height));
+}
+
+Solution groundedCoplanarWidth(double z0, const Coplanar& board, CoplanarOptions options) {
+  return solveDimension(
+      [&](double width) {
+        Coplanar line = board;
+        line.width = width;
+        const LineResult r = analyseGroundedCoplanar(line, options);
+        return Evaluation{r.z0, r.status};
+      },
+      z0, rangeFor(board.height));
+}
+
+Solution coupledMicrostripWidth(double zDiff, const CoupledMicrostrip& board, double frequency,
+                                CoupledMicrostripOptions options) {
+  return solveDimension(
+      [&](double width) {
+        CoupledMicrostrip pair = board;
+        pair.width = width;
+        const PairResult r = analyseCoupledMicrostrip(pair, frequency, options);
+        return Evaluation{differentialImpedance(r), r.status};
+      },
+      zDiff, rangeFor(board.height));
+}
+
+Solution coupledMicrostripGap(double zDiff, const CoupledMicrostrip& board, double frequency,
+                              CoupledMicrostripOptions options) {
+  return solveDimension(
+      [&](double gap) {
+        CoupledMicrostrip pair = board;
+        pair.gap = gap;
+        const PairResult r = analyseCoupledMicrostrip(pair, frequency, options);
+        return Evaluation{differentialImpedance(r), r.status};
+      },
+      zDiff, rangeFor(board.height));
+}
+
+PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicrostrip& board,
+                                    double frequency, CoupledMicrostripOptions options) {
+  const Start start = startWidth(
+      [&](double z0) {
+        const Microstrip single{board.width, board.height, board.thickness, board.epsilonR};
+        return solveDimension(
+            [&](double width) {
+              Microstrip line = single;
+              line.width = width;
+              const LineResult r = analyseMicrostrip(line, frequency);
+              return Evaluation{r.z0, r.status};
+            },
+            z0, rangeFor(board.height), kStartTolerance);
+      },
+      zEven, zOdd, board.height);
+  return solveModes(
+      [&](double width, double gap) {
+        CoupledMicrostrip pair = board;
+        pair.width = width;
+        pair.gap = gap;
+        return analyseCoupledMicrostrip(pair, frequency, options);
+      },
+      zEven, zOdd, rangeFor(board.height), rangeFor(board.height), start.width, start.analyses);
+}
+
+Solution coupledStriplineWidth(double zDiff, const CoupledStripline& board,
+                               CoupledStriplineOptions options) {
+  return solveDimension(
+      [&](double width) {
+        CoupledStripline pair = board;
+        pair.width = width;
+        const PairResult r = analyseCoupledStripline(pair, options);
+        return Evaluation{differentialImpedance(r), r.status};
+      },
+      zDiff, rangeFor(board.spacing));
+}
+
+Solution coupledStriplineGap(double zDiff, const CoupledStripline& board,
+                             CoupledStriplineOptions options) {
+  return solveDimension(
+      [&](double gap) {
+        CoupledStripline pair = board;
+        pair.gap = gap;
+        const PairResult r = analyseCoupledStripline(pair, options);
+        return Evaluation{differentialImpedance(r), r.status};
+      },
+      zDiff, rangeFor(board.spacing));
+}
+
+PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStripline& board,
+                                   CoupledStriplineOptions options) {
+  const Start start = startWidth(
+      [&](double z0) {
+        const Stripline single{board.width, board.spacing, board.thickness, board.epsilonR};
+        return solveDimension(
+            [&](double width) {
+              Stripline line = single;
+              line.width = width;
+              const LineResult r = analyseStripline(line);
+              return Evaluation{r.z0, r.status};
+            },
+            z0, rangeFor(board.spacing), kStartTolerance);
+      },
+      zEven, zOdd, board.spacing);
+  return solveModes(
+      [&](double width, double gap) {
+        CoupledStripline pair = board;
+        pair.width = width;
+        pair.gap = gap;
+        return analyseCoupledStripline(pair, options);
+      },
+      zEven, zOdd, rangeFor(board.spacing), rangeFor(board.spacing), start.width, start.analyses);
+}
+
+}  // namespace kelovard::lines
