@@ -26,9 +26,8 @@ double airRatio(double width, double slot) {
 double substrateRatio(double width, double slot, double height) {
   const double a = 0.25 * kPi * width / height;
   const double b = 0.25 * kPi * (width + 2.0 * slot) / height;
-  const double k = std::exp(logSinh(a) - logSinh(b));
-  const double kPrime = std::exp(0.5 * (logSinh(b - a) + logSinh(b + a)) - logSinh(b));
-  return ellipticRatio(k, kPrime);
+  return ellipticRatioOfLogs(logSinh(a) - logSinh(b),
+                             0.5 * (logSinh(b - a) + logSinh(b + a)) - logSinh(b));
 }
 
 // Ghione-Naldi 1983 (8): the back metal at h, k3 = tanh(πW/4h)/tanh(π(W + 2S)/4h) and
@@ -36,9 +35,8 @@ double substrateRatio(double width, double slot, double height) {
 double backedRatio(double width, double slot, double height) {
   const double a = 0.25 * kPi * width / height;
   const double b = 0.25 * kPi * (width + 2.0 * slot) / height;
-  const double k = std::exp(logSinh(a) - logCosh(a) - logSinh(b) + logCosh(b));
-  const double kPrime = std::exp(0.5 * (logSinh(b - a) + logSinh(b + a)) - logCosh(a) - logSinh(b));
-  return ellipticRatio(k, kPrime);
+  return ellipticRatioOfLogs(logSinh(a) - logCosh(a) - logSinh(b) + logCosh(b),
+                             0.5 * (logSinh(b - a) + logSinh(b + a)) - logCosh(a) - logSinh(b));
 }
 
 // Gupta et al. §7.3: the strip widens and the slots narrow by d = (1.25t/π)(1 + ln(4πW/t)).

@@ -25,13 +25,15 @@ struct ModalImpedances {
 ModalImpedances zeroThicknessModes(double width, double gap, double spacing, double epsilonR) {
   const double a = 0.5 * std::numbers::pi * width / spacing;
   const double c = 0.5 * std::numbers::pi * (width + gap) / spacing;
-  const double evenRest = std::exp(logCosh(c - a) - logCosh(a) - logCosh(c));
-  const double oddRest = std::exp(logSinh(c - a) - logCosh(a) - logSinh(c));
-  const double ke = 1.0 - evenRest;
-  const double ko = 1.0 - oddRest;
+  const double logEvenRest = logCosh(c - a) - logCosh(a) - logCosh(c);
+  const double logOddRest = logSinh(c - a) - logCosh(a) - logSinh(c);
+  // ln k and ln k' = ½(ln(1 - k) + ln(1 + k)).
+  auto ratio = [](double logRest) {
+    const double k = -std::expm1(logRest);
+    return ellipticRatioOfLogs(std::log(k), 0.5 * (logRest + std::log1p(k)));
+  };
   const double scale = kEta0 / (4.0 * std::sqrt(epsilonR));
-  return {scale / ellipticRatio(ke, std::sqrt(evenRest * (1.0 + ke))),
-          scale / ellipticRatio(ko, std::sqrt(oddRest * (1.0 + ko)))};
+  return {scale / ratio(logEvenRest), scale / ratio(logOddRest)};
 }
 }  // namespace
 

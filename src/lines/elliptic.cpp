@@ -32,6 +32,15 @@ double ellipticRatio(double k, double kPrime) {
   return arithmeticGeometricMean(1.0, k) / denominator;
 }
 
+double ellipticRatioOfLogs(double logK, double logKPrime) {
+  // Below k' = 1e-150, K(k) = ln(4/k') + (k'²/4)(ln(4/k') - 1) + ... is ln(4/k') to rounding.
+  constexpr double kLogTiny = -345.0;
+  const double halfPi = 0.5 * std::numbers::pi;
+  if (logKPrime < kLogTiny) return (2.0 * std::numbers::ln2 - logKPrime) / halfPi;
+  if (logK < kLogTiny) return halfPi / (2.0 * std::numbers::ln2 - logK);
+  return ellipticRatio(std::exp(logK), std::exp(logKPrime));
+}
+
 double complementaryModulus(double k) { return std::sqrt((1.0 - k) * (1.0 + k)); }
 
 }  // namespace kelovard::lines

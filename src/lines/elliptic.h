@@ -15,6 +15,10 @@ double ellipticK(double kPrime);
 /// K(k)/K(k') = AGM(1, k)/AGM(1, k'); the ratio of every conformal map in the library.
 double ellipticRatio(double k, double kPrime);
 
+/// K(k)/K(k') from ln k and ln k', for the maps of very wide strips whose k or k' is below the
+/// range of a double: there K of the vanishing modulus is π/2 and the other ln(4/modulus).
+double ellipticRatioOfLogs(double logK, double logKPrime);
+
 /// k' = sqrt((1 - k)(1 + k)), as accurate as k allows (1 - k is exact for k ≥ 1/2).
 double complementaryModulus(double k);
 

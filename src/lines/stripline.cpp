@@ -5,6 +5,7 @@
 
 #include "lines/constants.h"
 #include "lines/elliptic.h"
+#include "lines/hyperbolic.h"
 
 namespace kelovard::lines {
 
@@ -16,7 +17,8 @@ double cohnStriplineImpedance(double width, double spacing, double epsilonR) {
   // k = sech(πW/2b), k' = tanh(πW/2b), each from its own closed form so that neither loses
   // digits for wide or narrow strips; Z0 = η0/(4 sqrt εr)·K(k)/K(k').
   const double x = 0.5 * kPi * width / spacing;
-  return kEta0 / (4.0 * std::sqrt(epsilonR)) * ellipticRatio(1.0 / std::cosh(x), std::tanh(x));
+  return kEta0 / (4.0 * std::sqrt(epsilonR)) *
+         ellipticRatioOfLogs(-detail::logCosh(x), std::log(std::tanh(x)));
 }
 
 double wheelerStriplineImpedance(double width, double spacing, double thickness, double epsilonR) {
