@@ -16,12 +16,13 @@ namespace {
 // result meets 1e-9 whatever the rounding of the dimension).
 constexpr double kTolerance = 0.5e-9;
 // The pair iteration starts from a single line solved only roughly.
-constexpr double kStartTolerance = 1e-3;
+constexpr double kStartTolerance = 1e-2;
 // Every search runs over dimensions from 1e-3 to 1e2 times the board's height or spacing.
 constexpr double kLowest = 1e-3;
 constexpr double kHighest = 1e2;
-// Largest Newton step in ln W and ln S: a factor of e^0.5 = 1.65.
-constexpr double kMaxLogStep = 0.5;
+// Largest Newton step in ln W and ln S: a factor of e. (Tighter clamps cost analyses: with
+// e^0.5 the worst of 1000 random pairs took 35.)
+constexpr double kMaxLogStep = 1.0;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -98,10 +99,11 @@ Solution solveDimension(Analyse&& analyse, double target, Range range, double to
 }
 
 /// Width and gap at which the pair's modes meet (zEven, zOdd): Newton-Broyden in (ln W, ln S)
-/// from a strip of width `start` with the gap equal to it.
+/// from a strip of width `start` with the gap equal to it. Quasi-static modes always have
+/// Zodd < Zeven; the dispersive fits of loosely coupled microstrip may cross.
 template <class Analyse>
 PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widths, Range gaps,
-                        double start, int startAnalyses) {
+                        double start, int startAnalyses, bool quasiStatic) {
   PairSolution s;
   s.widths = widths;
   s.gaps = gaps;
@@ -110,7 +112,7 @@ PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widt
     s.status = {Validity::noResult, "the target impedances must be positive"};
     return s;
   }
-  if (zOdd >= zEven) {
+  if (quasiStatic && zOdd >= zEven) {
     s.status = {Validity::noResult, "no pair has Zodd at or above Zeven"};
     return s;
   }
@@ -244,7 +246,8 @@ PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicr
         pair.gap = gap;
         return analyseCoupledMicrostrip(pair, frequency, options);
       },
-      zEven, zOdd, rangeFor(board.height), rangeFor(board.height), start.width, start.analyses);
+      zEven, zOdd, rangeFor(board.height), rangeFor(board.height), start.width, start.analyses,
+      frequency == 0.0);
 }
 
 Solution coupledStriplineWidth(double zDiff, const CoupledStripline& board,
@@ -293,7 +296,8 @@ PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStrip
         pair.gap = gap;
         return analyseCoupledStripline(pair, options);
       },
-      zEven, zOdd, rangeFor(board.spacing), rangeFor(board.spacing), start.width, start.analyses);
+      zEven, zOdd, rangeFor(board.spacing), rangeFor(board.spacing), start.width, start.analyses,
+      true);
 }
 
 }  // namespace kelovard::lines
