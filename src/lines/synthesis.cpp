@@ -26,7 +26,15 @@ constexpr double kMaxLogStep = 1.0;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Range rangeFor(double scale) { return {kLowest * scale, kHighest * scale}; }
+// The range searched on a board of height or spacing `scale`; empty on an impossible board.
+Range rangeFor(double scale) {
+  if (!positiveFinite(scale) || !positiveFinite(kHighest * scale)) return {};
+  return {kLowest * scale, kHighest * scale};
+}
+
+bool usable(Range range) { return positiveFinite(range.low) && positiveFinite(range.high); }
+
+constexpr std::string_view kNoBoard = "the board's height or spacing must be a positive number";
 
 /// One analysis as the searches see it: the quantity solved for and the line's status.
 struct Evaluation {
@@ -64,6 +72,7 @@ Solution notFound(Range searched, int analyses, std::string_view why) {
 /// the logarithm of the dimension.
 template <class Analyse>
 Solution solveDimension(Analyse&& analyse, double target, Range range, double tolerance = kTolerance) {
+  if (!usable(range)) return notFound({}, 0, kNoBoard);
   if (!positiveFinite(target)) return notFound(range, 0, "the target impedance must be positive");
   int analyses = 0;
   History history;
@@ -108,6 +117,11 @@ PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widt
   s.widths = widths;
   s.gaps = gaps;
   s.analyses = startAnalyses;
+  if (!usable(widths) || !usable(gaps)) {
+    s = PairSolution{};
+    s.status = {Validity::noResult, kNoBoard};
+    return s;
+  }
   if (!positiveFinite(zEven) || !positiveFinite(zOdd)) {
     s.status = {Validity::noResult, "the target impedances must be positive"};
     return s;
