@@ -32,25 +32,34 @@ double oddEpsilonEff(double u, double g, double epsilonR, double singleEpsilonEf
   return (half + ao - singleEpsilonEff) * exp(-co * pow(g, d)) + singleEpsilonEff;
 }
 
-// KJ 1984 (8): Q1 to Q4 of the even-mode impedance.
-double evenTermQ4(double u, double g) {
-  const double q1 = 0.8695 * pow(u, 0.194);
+// KJ 1984 (8)-(9): the terms of Q1 to Q10 that depend on the gap alone.
+struct GapTerms {
+  double expG, q2, q3, q5, q6, q9;
+};
+GapTerms gapTerms(double g) {
+  const double g10 = std::pow(g, 10.0);
   const double q2 = 1.0 + 0.7519 * g + 0.189 * pow(g, 2.31);
   const double q3 = 0.1975 + pow(16.6 + pow(8.4 / g, 6.0), -0.387) +
-                    log(pow(g, 10.0) / (1.0 + pow(g / 3.4, 10.0))) / 241.0;
-  return 2.0 * q1 / q2 / (exp(-g) * pow(u, q3) + (2.0 - exp(-g)) * pow(u, -q3));
-}
-
-// KJ 1984 (9): Q5 to Q10 of the odd-mode impedance, Q4 taken from the even mode.
-double oddTermQ10(double u, double g, double q4) {
-  const double q2 = 1.0 + 0.7519 * g + 0.189 * pow(g, 2.31);
+                    log(g10 / (1.0 + pow(g / 3.4, 10.0))) / 241.0;
   const double q5 = 1.794 + 1.14 * log(1.0 + 0.638 / (g + 0.517 * pow(g, 2.43)));
-  const double q6 = 0.2305 + log(pow(g, 10.0) / (1.0 + pow(g / 5.8, 10.0))) / 281.3 +
+  const double q6 = 0.2305 + log(g10 / (1.0 + pow(g / 5.8, 10.0))) / 281.3 +
                     log(1.0 + 0.598 * pow(g, 1.154)) / 5.1;
   const double q7 = (10.0 + 190.0 * g * g) / (1.0 + 82.3 * g * g * g);
   const double q8 = exp(-6.5 - 0.95 * log(g) - pow(g / 0.15, 5.0));
   const double q9 = log(q7) * (q8 + 1.0 / 16.5);
-  return q4 - q5 / q2 * exp(q6 * log(u) * pow(u, -q9));
+  return {exp(-g), q2, q3, q5, q6, q9};
+}
+
+// KJ 1984 (8): Q4 of the even-mode impedance (Q1 with the gap terms).
+double evenTermQ4(double u, const GapTerms& t) {
+  const double q1 = 0.8695 * pow(u, 0.194);
+  const double uq3 = pow(u, t.q3);
+  return 2.0 * q1 / t.q2 / (t.expG * uq3 + (2.0 - t.expG) / uq3);
+}
+
+// KJ 1984 (9): Q10 of the odd-mode impedance, Q4 taken from the even mode.
+double oddTermQ10(double u, const GapTerms& t, double q4) {
+  return q4 - t.q5 / t.q2 * exp(t.q6 * log(u) * pow(u, -t.q9));
 }
 
 // KJ 1984 (8)-(9) in the form Z = Z01/sqrt(εeff_mode)/(1 - Z01·Q/η0), using
@@ -102,8 +111,9 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
     substrateIncrement = airIncrement = thicknessRatio > 0.0 ? guptaIncrement(u, thicknessRatio) : 0.0;
   }
   const ModeWidths w = modeWidths(u, g, thicknessRatio, epsilonR, substrateIncrement);
-  const double q4 = evenTermQ4(w.even, g);
-  const double q10 = oddTermQ10(w.odd, g, q4);
+  const GapTerms gap = gapTerms(g);
+  const double q4 = evenTermQ4(w.even, gap);
+  const double q10 = oddTermQ10(w.odd, gap, q4);
 
   StaticModes modes{};
   if (options.consistentReference) {
@@ -133,9 +143,9 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
     // As HJ's single line: εeff_m ← εeff_m·(Z_m,air(widths in air)/Z_m,air(widths on the
     // substrate))², the air widths from Δu1 and Δt = T/g (εr = 1).
     const ModeWidths air = modeWidths(u, g, thicknessRatio, 1.0, airIncrement);
-    const double q4Air = evenTermQ4(air.even, g);
+    const double q4Air = evenTermQ4(air.even, gap);
     const double evenRatio = modalImpedance(air.even, 1.0, q4Air) / modalImpedance(w.even, 1.0, q4);
-    const double oddRatio = modalImpedance(air.odd, 1.0, oddTermQ10(air.odd, g, q4Air)) /
+    const double oddRatio = modalImpedance(air.odd, 1.0, oddTermQ10(air.odd, gap, q4Air)) /
                             modalImpedance(w.odd, 1.0, q10);
     modes.epsilonEven *= evenRatio * evenRatio;
     modes.epsilonOdd *= oddRatio * oddRatio;
@@ -262,15 +272,17 @@ PairResult analyseCoupledMicrostrip(const CoupledMicrostrip& pair, double freque
 
   // The zero-thickness single strip of the same width, static and dispersive.
   const double singleEpsilon = hammerstadEpsilonEff(u, er);
-  const double singleEpsilonF = kirschningJansenEpsilonEff(singleEpsilon, u, er, fn);
+  const double singleEpsilonF = kirschningJansenEpsilonEff(singleEpsilon, terms, er, fn);
   const double singleZ0 = hammerstadAirImpedance(u) / sqrt(singleEpsilon);
-  const double singleZ0F = jansenKirschningImpedance(singleZ0, singleEpsilon, singleEpsilonF, u, er, fn);
+  const double exponent = jansenKirschningExponent(u, er, fn);
+  const double singleZ0F =
+      jansenKirschningImpedance(singleZ0, singleEpsilon, singleEpsilonF, u, er, fn, exponent);
 
   // KJ 1984 (10): the single line's εeff(f) over its εeff(0) in the denominator (1985).
   const EvenImpedanceTerms e = evenImpedanceTerms(u, g, er, fn);
   const double zEven = modes.zEven * pow((0.9408 * pow(singleEpsilonF, e.ce) - 0.9603) /
                                              ((0.9408 - e.de) * pow(singleEpsilon, e.ce) - 0.9603),
-                                         jansenKirschningExponent(u, er, fn));
+                                         exponent);
   // KJ 1984 (11).
   const OddImpedanceTerms o = oddImpedanceTerms(u, g, er, fn);
   const double zOdd =

@@ -77,7 +77,12 @@ DispersionTerms kirschningJansenTerms(double u, double epsilonR, double fn) {
 
 double kirschningJansenEpsilonEff(double staticEpsilonEff, double u, double epsilonR, double fn) {
   if (fn <= 0.0) return staticEpsilonEff;
-  const DispersionTerms t = kirschningJansenTerms(u, epsilonR, fn);
+  return kirschningJansenEpsilonEff(staticEpsilonEff, kirschningJansenTerms(u, epsilonR, fn), epsilonR, fn);
+}
+
+double kirschningJansenEpsilonEff(double staticEpsilonEff, const DispersionTerms& t,
+                                  double epsilonR, double fn) {
+  if (fn <= 0.0) return staticEpsilonEff;
   const double p = t.p1 * t.p2 * pow((0.1844 + t.p3 * t.p4) * fn, 1.5763);
   // KJ 1982 (1): the generalised Getsinger law.
   return epsilonR - (epsilonR - staticEpsilonEff) / (1.0 + p);
@@ -101,6 +106,13 @@ double jansenKirschningExponent(double u, double epsilonR, double fn) {
 double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, double epsilonEff,
                                  double u, double epsilonR, double fn) {
   if (fn <= 0.0) return staticZ0;
+  return jansenKirschningImpedance(staticZ0, staticEpsilonEff, epsilonEff, u, epsilonR, fn,
+                                   jansenKirschningExponent(u, epsilonR, fn));
+}
+
+double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, double epsilonEff,
+                                 double u, double epsilonR, double fn, double exponent) {
+  if (fn <= 0.0) return staticZ0;
   // JK 1983 (2)-(3): R3, R4, R5, R6, R8, R9, R13, R14.
   const double r3 = 4.766 * exp(-3.228 * pow(u, 0.641));
   const double r4 = 0.016 + pow(0.0514 * epsilonR, 4.524);
@@ -114,7 +126,7 @@ double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, doubl
   const double r13 = 0.9408 * pow(epsilonEff, r8) - 0.9603;
   const double r14 = (0.9408 - r9) * pow(staticEpsilonEff, r8) - 0.9603;
   // JK 1983 (1): Z0(f) = Z0(0)·(R13/R14)^R17.
-  return staticZ0 * pow(r13 / r14, jansenKirschningExponent(u, epsilonR, fn));
+  return staticZ0 * pow(r13 / r14, exponent);
 }
 
 LineResult analyseMicrostrip(const Microstrip& line, double frequency, MicrostripOptions options) {

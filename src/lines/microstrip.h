@@ -50,10 +50,16 @@ struct DispersionTerms {
 DispersionTerms kirschningJansenTerms(double u, double epsilonR, double fn);
 /// KJ 1982 (1)-(2): εeff(f) from the static εeff; u is the uncorrected W/h.
 double kirschningJansenEpsilonEff(double staticEpsilonEff, double u, double epsilonR, double fn);
+/// The same from P1 to P4 already evaluated.
+double kirschningJansenEpsilonEff(double staticEpsilonEff, const DispersionTerms& terms,
+                                  double epsilonR, double fn);
 /// JK 1983: the exponent R17 of the Z0 dispersion law.
 double jansenKirschningExponent(double u, double epsilonR, double fn);
 /// JK 1983 (1)-(4): Z0(f) from the static Z0 and the static and dispersive εeff.
 double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, double epsilonEff,
                                  double u, double epsilonR, double fn);
+/// The same with R17 already evaluated.
+double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, double epsilonEff,
+                                 double u, double epsilonR, double fn, double exponent);
 
 }  // namespace kelovard::lines
