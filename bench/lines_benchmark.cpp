@@ -38,7 +38,8 @@ void BM_MicrostripAt10GHz(benchmark::State& state) {
   analysis(state, kMicrostrip, [](const Microstrip& l) { return analyseMicrostrip(l, 10e9); });
 }
 void BM_CoupledMicrostrip(benchmark::State& state) {
-  analysis(state, kCoupledMicrostrip, [](const CoupledMicrostrip& p) { return analyseCoupledMicrostrip(p); });
+  analysis(state, kCoupledMicrostrip,
+           [](const CoupledMicrostrip& p) { return analyseCoupledMicrostrip(p); });
 }
 void BM_CoupledMicrostripAt10GHz(benchmark::State& state) {
   analysis(state, kCoupledMicrostrip,
@@ -53,7 +54,8 @@ void BM_StriplineZeroThickness(benchmark::State& state) {
   analysis(state, bare, [](const Stripline& l) { return analyseStripline(l); });
 }
 void BM_CoupledStripline(benchmark::State& state) {
-  analysis(state, kCoupledStripline, [](const CoupledStripline& p) { return analyseCoupledStripline(p); });
+  analysis(state, kCoupledStripline,
+           [](const CoupledStripline& p) { return analyseCoupledStripline(p); });
 }
 void BM_Coplanar(benchmark::State& state) {
   analysis(state, kCoplanar, [](const Coplanar& l) { return analyseCoplanar(l); });

@@ -87,13 +87,14 @@ LineResult analyseCoplanar(const Coplanar& line, CoplanarOptions options) {
     // εeff of the bare strip, then the wall term; Z0 from the widened strip alone.
     const double bare = 1.0 + 0.5 * (er - 1.0) * q1 / p.q0;
     const double epsilonEff = peerWallTerm(bare, line.slot, line.thickness, p.q0);
-    return finished({kEta0 / (4.0 * std::sqrt(epsilonEff)) / p.qThick, epsilonEff, p.status.status()});
+    return finished(
+        {kEta0 / (4.0 * std::sqrt(epsilonEff)) / p.qThick, epsilonEff, p.status.status()});
   }
   // Partial capacitances: air above (widened), air and substrate below (bare), in units of ε0:
   // C/ε0 = 2(q_t + q0) + 2(εr - 1)q1.
   const double epsilonEff = 1.0 + (er - 1.0) * q1 / (p.qThick + p.q0);
-  return finished({kEta0 / (2.0 * std::sqrt(epsilonEff)) / (p.qThick + p.q0), epsilonEff,
-                   p.status.status()});
+  return finished(
+      {kEta0 / (2.0 * std::sqrt(epsilonEff)) / (p.qThick + p.q0), epsilonEff, p.status.status()});
 }
 
 LineResult analyseGroundedCoplanar(const Coplanar& line, CoplanarOptions options) {
@@ -106,8 +107,8 @@ LineResult analyseGroundedCoplanar(const Coplanar& line, CoplanarOptions options
   if (options.thickness == Thickness::peer) {
     epsilonEff = peerWallTerm(epsilonEff, line.slot, line.thickness, p.q0);
   }
-  return finished({kEta0 / (2.0 * std::sqrt(epsilonEff)) / (p.qThick + q3), epsilonEff,
-                   p.status.status()});
+  return finished(
+      {kEta0 / (2.0 * std::sqrt(epsilonEff)) / (p.qThick + q3), epsilonEff, p.status.status()});
 }
 
 }  // namespace kelovard::lines

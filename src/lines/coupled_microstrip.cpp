@@ -9,6 +9,7 @@
 namespace kelovard::lines {
 
 namespace {
+using namespace formulas;
 using std::exp;
 using std::log;
 using std::pow;
@@ -106,9 +107,11 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
   double substrateIncrement = hj.substrate;
   double airIncrement = hj.air;
   if (options.widthIncrement == Increment::peer) {
-    substrateIncrement = airIncrement = thicknessRatio > 0.0 ? peerIncrement(u, thicknessRatio) : 0.0;
+    substrateIncrement = airIncrement =
+        thicknessRatio > 0.0 ? peerIncrement(u, thicknessRatio) : 0.0;
   } else if (options.widthIncrement == Increment::gupta) {
-    substrateIncrement = airIncrement = thicknessRatio > 0.0 ? guptaIncrement(u, thicknessRatio) : 0.0;
+    substrateIncrement = airIncrement =
+        thicknessRatio > 0.0 ? guptaIncrement(u, thicknessRatio) : 0.0;
   }
   const ModeWidths w = modeWidths(u, g, thicknessRatio, epsilonR, substrateIncrement);
   const GapTerms gap = gapTerms(g);
@@ -135,8 +138,10 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
         oddEpsilonEff(w.odd, g, epsilonR, singleEpsilon) - halfRange * qtFactor / sqrt(w.odd);
     const double singleAir = hammerstadAirImpedance(u);
     const double singleZ0 = singleAir / sqrt(singleEpsilon);
-    modes.zEven = singleZ0 * sqrt(singleEpsilon / modes.epsilonEven) / (1.0 - singleAir * q4 / kEta0);
-    modes.zOdd = singleZ0 * sqrt(singleEpsilon / modes.epsilonOdd) / (1.0 - singleAir * q10 / kEta0);
+    modes.zEven =
+        singleZ0 * sqrt(singleEpsilon / modes.epsilonEven) / (1.0 - singleAir * q4 / kEta0);
+    modes.zOdd =
+        singleZ0 * sqrt(singleEpsilon / modes.epsilonOdd) / (1.0 - singleAir * q10 / kEta0);
   }
 
   if (options.airGapPermittivity && thicknessRatio > 0.0) {
@@ -157,7 +162,8 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
 double evenDispersion(const DispersionTerms& t, double g, double epsilonR, double fn) {
   const double p5 = 0.334 * exp(-3.3 * pow(epsilonR / 15.0, 3.0)) + 0.746;
   const double p6 = p5 * exp(-pow(fn / 18.0, 0.368));
-  const double p7 = 1.0 + 4.069 * p6 * pow(g, 0.479) * exp(-1.347 * pow(g, 0.595) - 0.17 * pow(g, 2.5));
+  const double p7 =
+      1.0 + 4.069 * p6 * pow(g, 0.479) * exp(-1.347 * pow(g, 0.595) - 0.17 * pow(g, 2.5));
   return t.p1 * t.p2 * pow((t.p3 * t.p4 + 0.1844 * p7) * fn, 1.5763);
 }
 
@@ -187,27 +193,29 @@ EvenImpedanceTerms evenImpedanceTerms(double u, double g, double epsilonR, doubl
   const double q13 = 1.0 + 0.038 * pow(epsilonR / 8.0, 5.1);
   const double e15 = pow(epsilonR / 15.0, 4.0);
   const double q14 = 1.0 + 1.203 * e15 / (1.0 + e15);
-  const double q15 = 1.887 * exp(-1.5 * pow(g, 0.84)) * pow(g, q14) /
-                     (1.0 + 0.41 * pow(fn / 15.0, 3.0) * pow(u, 2.0 / q13) /
-                                (0.125 + pow(u, 1.626 / q13)));
+  const double q15 =
+      1.887 * exp(-1.5 * pow(g, 0.84)) * pow(g, q14) /
+      (1.0 + 0.41 * pow(fn / 15.0, 3.0) * pow(u, 2.0 / q13) / (0.125 + pow(u, 1.626 / q13)));
   const double q16 = (1.0 + 9.0 / (1.0 + 0.403 * er1 * er1)) * q15;
-  const double q17 = 0.394 * (1.0 - exp(-1.47 * pow(u / 7.0, 0.672))) *
-                     (1.0 - exp(-4.25 * pow(fn / 20.0, 1.87)));
+  const double q17 =
+      0.394 * (1.0 - exp(-1.47 * pow(u / 7.0, 0.672))) * (1.0 - exp(-4.25 * pow(fn / 20.0, 1.87)));
   const double q18 = 0.61 * (1.0 - exp(-2.13 * pow(u / 8.0, 1.593))) / (1.0 + 6.544 * pow(g, 4.17));
-  const double q19 = 0.21 * pow(g, 4.0) /
-                     ((1.0 + 0.18 * pow(g, 4.9)) * (1.0 + 0.1 * u * u) * (1.0 + pow(fn / 24.0, 3.0)));
+  const double q19 =
+      0.21 * pow(g, 4.0) /
+      ((1.0 + 0.18 * pow(g, 4.9)) * (1.0 + 0.1 * u * u) * (1.0 + pow(fn / 24.0, 3.0)));
   const double q20 = (0.09 + 1.0 / (1.0 + 0.1 * pow(er1, 2.7))) * q19;
   const double u25 = pow(u, 2.5);
-  const double q21 = std::abs(1.0 - 42.54 * pow(g, 0.133) * exp(-0.812 * g) * u25 / (1.0 + 0.033 * u25));
+  const double q21 =
+      std::abs(1.0 - 42.54 * pow(g, 0.133) * exp(-0.812 * g) * u25 / (1.0 + 0.033 * u25));
   const double re = pow(fn / 28.843, 12.0);
   const double qe = 0.016 + pow(0.0514 * epsilonR * q21, 4.524);
   const double pe = 4.766 * exp(-3.228 * pow(u, 0.641));
   const double er6 = pow(er1, 6.0);
   const double de = 5.086 * qe * re / (0.3838 + 0.386 * qe) * exp(-22.2 * pow(u, 1.92)) /
                     (1.0 + 1.2992 * re) * er6 / (1.0 + 10.0 * er6);
-  const double ce = 1.0 +
-                    1.275 * (1.0 - exp(-0.004625 * pe * pow(epsilonR, 1.674) * pow(fn / 18.365, 2.745))) -
-                    q12 + q16 - q17 + q18 + q20;
+  const double ce =
+      1.0 + 1.275 * (1.0 - exp(-0.004625 * pe * pow(epsilonR, 1.674) * pow(fn / 18.365, 2.745))) -
+      q12 + q16 - q17 + q18 + q20;
   return {ce, de};
 }
 
@@ -223,7 +231,8 @@ OddImpedanceTerms oddImpedanceTerms(double u, double g, double epsilonR, double 
   const double q27 = 0.4 * pow(g, 0.84) * (1.0 + 2.5 * er15 / (5.0 + er15));
   const double e13 = pow(er1 / 13.0, 12.0);
   const double q26 = 30.0 - 22.2 * (e13 / (1.0 + 3.0 * e13)) - q29;
-  const double q25 = (0.3 * fn * fn / (10.0 + fn * fn)) * (1.0 + 2.333 * er1 * er1 / (5.0 + er1 * er1));
+  const double q25 =
+      (0.3 * fn * fn / (10.0 + fn * fn)) * (1.0 + 2.333 * er1 * er1 / (5.0 + er1 * er1));
   const double u894 = pow(u, 0.894);
   const double q24 = 2.506 * q28 * u894 * pow((1.0 + 1.3 * u) * fn / 99.25, 4.29) / (3.575 + u894);
   const double q23 =
@@ -260,15 +269,18 @@ PairResult analyseCoupledMicrostrip(const CoupledMicrostrip& pair, double freque
 
   const StaticModes modes = staticModes(u, g, pair.thickness / pair.height, er, options);
   if (frequency == 0.0) {
-    return finished({modes.zEven, modes.zOdd, modes.epsilonEven, modes.epsilonOdd, status.status()});
+    return finished(
+        {modes.zEven, modes.zOdd, modes.epsilonEven, modes.epsilonOdd, status.status()});
   }
 
   // Dispersion with the bare u and g, as every published use of the model does.
   const double fn = normalisedFrequency(frequency, pair.height);
   status.bound(fn <= 20.0, "f·h above 20 GHz·mm (dispersion)");
   const DispersionTerms terms = kirschningJansenTerms(u, er, fn);
-  const double epsilonEven = er - (er - modes.epsilonEven) / (1.0 + evenDispersion(terms, g, er, fn));
-  const double epsilonOdd = er - (er - modes.epsilonOdd) / (1.0 + oddDispersion(terms, u, g, er, fn));
+  const double epsilonEven =
+      er - (er - modes.epsilonEven) / (1.0 + evenDispersion(terms, g, er, fn));
+  const double epsilonOdd =
+      er - (er - modes.epsilonOdd) / (1.0 + oddDispersion(terms, u, g, er, fn));
 
   // The zero-thickness single strip of the same width, static and dispersive.
   const double singleEpsilon = hammerstadEpsilonEff(u, er);

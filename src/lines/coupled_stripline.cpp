@@ -11,6 +11,7 @@
 namespace kelovard::lines {
 
 namespace {
+using namespace formulas;
 using detail::logCosh;
 using detail::logSinh;
 
@@ -60,7 +61,8 @@ PairResult analyseCoupledStripline(const CoupledStripline& pair, CoupledStriplin
   status.bound(thicknessRatio <= 0.1, "t/b above 0.1 (thickness correction)");
 
   // Single strips: Wheeler for the thick one, the exact form for zero thickness.
-  const double thickSingle = 1.0 / wheelerStriplineImpedance(pair.width, pair.spacing, pair.thickness, er);
+  const double thickSingle =
+      1.0 / wheelerStriplineImpedance(pair.width, pair.spacing, pair.thickness, er);
   const double bareSingle = 1.0 / cohnStriplineImpedance(pair.width, pair.spacing, er);
   const double fringeZero = cohnFringingCapacitance(0.0);
   const double fringeThick = cohnFringingCapacitance(thicknessRatio);

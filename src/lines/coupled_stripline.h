@@ -25,6 +25,7 @@ struct CoupledStriplineOptions {
 };
 
 /// Modal impedances; both modal εeff are εr (homogeneous line).
-PairResult analyseCoupledStripline(const CoupledStripline& pair, CoupledStriplineOptions options = {});
+PairResult analyseCoupledStripline(const CoupledStripline& pair,
+                                   CoupledStriplineOptions options = {});
 
 }  // namespace kelovard::lines

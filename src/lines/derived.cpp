@@ -29,7 +29,9 @@ PairResult pairFromCapacitance(double cEvenWithDielectric, double cEvenVacuum,
 }
 
 namespace {
-bool usablePermittivity(double epsilonEff) { return std::isfinite(epsilonEff) && epsilonEff >= 1.0; }
+bool usablePermittivity(double epsilonEff) {
+  return std::isfinite(epsilonEff) && epsilonEff >= 1.0;
+}
 }  // namespace
 
 std::optional<double> phaseVelocity(double epsilonEff) {
@@ -66,6 +68,8 @@ double coupling(const PairResult& pair) {
   return (pair.zEven - pair.zOdd) / sum;
 }
 
-double meanImpedance(const PairResult& pair) { return std::sqrt(pair.zEven * pair.zOdd); }
+double meanImpedance(const PairResult& pair) {
+  return std::sqrt(pair.zEven * pair.zOdd);
+}
 
 }  // namespace kelovard::lines

@@ -27,9 +27,13 @@ std::optional<double> guidedWavelength(double epsilonEff, double frequency);
 std::optional<double> electricalLength(double epsilonEff, double frequency, double length);
 
 /// Differential impedance 2·Zodd (ohm): between the two strips, odd-mode drive.
-inline double differentialImpedance(const PairResult& pair) { return 2.0 * pair.zOdd; }
+inline double differentialImpedance(const PairResult& pair) {
+  return 2.0 * pair.zOdd;
+}
 /// Common-mode impedance Zeven/2 (ohm): both strips in parallel against ground.
-inline double commonImpedance(const PairResult& pair) { return 0.5 * pair.zEven; }
+inline double commonImpedance(const PairResult& pair) {
+  return 0.5 * pair.zEven;
+}
 /// Voltage coupling (Zeven - Zodd)/(Zeven + Zodd); 0 when there is no result.
 double coupling(const PairResult& pair);
 /// Geometric-mean impedance sqrt(Zeven·Zodd) of coupler design, ohm.

@@ -41,6 +41,8 @@ double ellipticRatioOfLogs(double logK, double logKPrime) {
   return ellipticRatio(std::exp(logK), std::exp(logKPrime));
 }
 
-double complementaryModulus(double k) { return std::sqrt((1.0 - k) * (1.0 + k)); }
+double complementaryModulus(double k) {
+  return std::sqrt((1.0 - k) * (1.0 + k));
+}
 
 }  // namespace kelovard::lines

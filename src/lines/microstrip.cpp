@@ -15,7 +15,9 @@ using std::sqrt;
 constexpr double kPi = std::numbers::pi;
 
 // HJ 1980 (2): f(u) of the air impedance.
-double hammerstadF(double u) { return 6.0 + (2.0 * kPi - 6.0) * exp(-pow(30.666 / u, 0.7528)); }
+double hammerstadF(double u) {
+  return 6.0 + (2.0 * kPi - 6.0) * exp(-pow(30.666 / u, 0.7528));
+}
 
 // HJ 1980 (4): a(u) of the filling exponent.
 double hammerstadA(double u) {
@@ -25,7 +27,9 @@ double hammerstadA(double u) {
 }
 
 // HJ 1980 (5): b(εr) of the filling exponent.
-double hammerstadB(double epsilonR) { return 0.564 * pow((epsilonR - 0.9) / (epsilonR + 3.0), 0.053); }
+double hammerstadB(double epsilonR) {
+  return 0.564 * pow((epsilonR - 0.9) / (epsilonR + 3.0), 0.053);
+}
 
 // HJ 1980 (3): the filling factor q, εeff = (εr + 1)/2 + (εr - 1)/2·q.
 double fillingFactor(double u, double epsilonR) {
@@ -41,6 +45,8 @@ double peerThicknessTerm(double u, double thicknessRatio) {
   return 2.0 * std::numbers::ln2 / kPi * thicknessRatio / sqrt(u);
 }
 }  // namespace
+
+namespace formulas {
 
 double hammerstadAirImpedance(double u) {
   return kEta0 / (2.0 * kPi) * log(hammerstadF(u) / u + sqrt(1.0 + 4.0 / (u * u)));
@@ -68,16 +74,17 @@ double normalisedFrequency(double frequency, double height) {
 
 DispersionTerms kirschningJansenTerms(double u, double epsilonR, double fn) {
   // KJ 1982 (2), constants for fn in GHz·mm.
-  return {0.27488 + (0.6315 + 0.525 / pow(1.0 + 0.0157 * fn, 20.0)) * u -
-              0.065683 * exp(-8.7513 * u),
-          0.33622 * (1.0 - exp(-0.03442 * epsilonR)),
-          0.0363 * exp(-4.6 * u) * (1.0 - exp(-pow(fn / 38.7, 4.97))),
-          1.0 + 2.751 * (1.0 - exp(-pow(epsilonR / 15.916, 8.0)))};
+  return {
+      0.27488 + (0.6315 + 0.525 / pow(1.0 + 0.0157 * fn, 20.0)) * u - 0.065683 * exp(-8.7513 * u),
+      0.33622 * (1.0 - exp(-0.03442 * epsilonR)),
+      0.0363 * exp(-4.6 * u) * (1.0 - exp(-pow(fn / 38.7, 4.97))),
+      1.0 + 2.751 * (1.0 - exp(-pow(epsilonR / 15.916, 8.0)))};
 }
 
 double kirschningJansenEpsilonEff(double staticEpsilonEff, double u, double epsilonR, double fn) {
   if (fn <= 0.0) return staticEpsilonEff;
-  return kirschningJansenEpsilonEff(staticEpsilonEff, kirschningJansenTerms(u, epsilonR, fn), epsilonR, fn);
+  return kirschningJansenEpsilonEff(staticEpsilonEff, kirschningJansenTerms(u, epsilonR, fn),
+                                    epsilonR, fn);
 }
 
 double kirschningJansenEpsilonEff(double staticEpsilonEff, const DispersionTerms& t,
@@ -98,8 +105,7 @@ double jansenKirschningExponent(double u, double epsilonR, double fn) {
   const double r11 = f6 / (1.0 + 0.0962 * f6);
   const double r12 = 1.0 / (1.0 + 0.00245 * u * u);
   const double r15 = 0.707 * r10 * pow(fn / 12.3, 1.097);
-  const double r16 =
-      1.0 + 0.0503 * epsilonR * epsilonR * r11 * (1.0 - exp(-pow(u / 15.0, 6.0)));
+  const double r16 = 1.0 + 0.0503 * epsilonR * epsilonR * r11 * (1.0 - exp(-pow(u / 15.0, 6.0)));
   return r7 * (1.0 - 1.1241 * r12 / r16 * exp(-0.026 * pow(fn, 1.15656) - r15));
 }
 
@@ -121,13 +127,17 @@ double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, doubl
   const double r8 =
       1.0 + 1.275 * (1.0 - exp(-0.004625 * r3 * pow(epsilonR, 1.674) * pow(fn / 18.365, 2.745)));
   const double er6 = pow(epsilonR - 1.0, 6.0);
-  const double r9 = 5.086 * r4 * r5 / (0.3838 + 0.386 * r4) * exp(-r6) / (1.0 + 1.2992 * r5) *
-                    er6 / (1.0 + 10.0 * er6);
+  const double r9 = 5.086 * r4 * r5 / (0.3838 + 0.386 * r4) * exp(-r6) / (1.0 + 1.2992 * r5) * er6 /
+                    (1.0 + 10.0 * er6);
   const double r13 = 0.9408 * pow(epsilonEff, r8) - 0.9603;
   const double r14 = (0.9408 - r9) * pow(staticEpsilonEff, r8) - 0.9603;
   // JK 1983 (1): Z0(f) = Z0(0)·(R13/R14)^R17.
   return staticZ0 * pow(r13 / r14, exponent);
 }
+
+}  // namespace formulas
+
+using namespace formulas;
 
 LineResult analyseMicrostrip(const Microstrip& line, double frequency, MicrostripOptions options) {
   StatusBuilder status;

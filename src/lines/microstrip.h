@@ -27,7 +27,9 @@ struct MicrostripOptions {
 LineResult analyseMicrostrip(const Microstrip& line, double frequency = 0.0,
                              MicrostripOptions options = {});
 
-// The single-line pieces the coupled-line models are built on (u = W/h, T = t/h).
+/// The formulas of the single line, which the coupled-line models are built on (u = W/h,
+/// T = t/h). Unlike the analyses they check nothing: give them inputs inside the model.
+namespace formulas {
 
 /// HJ 1980 (1)-(2): Z01, the impedance of the zero-thickness strip in air, ohm.
 double hammerstadAirImpedance(double u);
@@ -61,5 +63,7 @@ double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, doubl
 /// The same with R17 already evaluated.
 double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, double epsilonEff,
                                  double u, double epsilonR, double fn, double exponent);
+
+}  // namespace formulas
 
 }  // namespace kelovard::lines

@@ -61,7 +61,10 @@ Root brentRoot(Residual&& residual, double low, double high, double fLow, double
         p = s * (2.0 * half * qa * (qa - r) - (b - a) * (r - 1.0));
         q = (qa - 1.0) * (r - 1.0) * (s - 1.0);
       }
-      if (p > 0.0) q = -q; else p = -p;
+      if (p > 0.0)
+        q = -q;
+      else
+        p = -p;
       if (2.0 * p < 3.0 * half * q - std::abs(tolerance * q) && p < std::abs(0.5 * e * q)) {
         e = d;
         d = p / q;

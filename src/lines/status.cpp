@@ -17,7 +17,9 @@ void StatusBuilder::merge(const Status& other) {
   if (other.validity == Validity::outsideRange) bound(false, other.note);
 }
 
-bool positiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
+bool positiveFinite(double value) {
+  return std::isfinite(value) && value > 0.0;
+}
 
 namespace {
 constexpr std::string_view kNotFinite = "the formula gives no finite positive value here";

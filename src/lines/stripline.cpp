@@ -13,6 +13,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 }  // namespace
 
+namespace formulas {
+
 double cohnStriplineImpedance(double width, double spacing, double epsilonR) {
   // k = sech(πW/2b), k' = tanh(πW/2b), each from its own closed form so that neither loses
   // digits for wide or narrow strips; Z0 = η0/(4 sqrt εr)·K(k)/K(k').
@@ -44,6 +46,10 @@ double cohnFringingCapacitance(double thicknessRatio) {
   return (2.0 * y * std::log(y + 1.0) - yMinusOne * std::log(yMinusOne * (y + 1.0))) / kPi;
 }
 
+}  // namespace formulas
+
+using namespace formulas;
+
 LineResult analyseStripline(const Stripline& line) {
   StatusBuilder status;
   status.require(positiveFinite(line.width), "the strip width must be positive");
@@ -60,8 +66,9 @@ LineResult analyseStripline(const Stripline& line) {
                      status.status()});
   }
   status.bound(line.width / (line.spacing - line.thickness) < 10.0, "W/(b - t) above 10");
-  return finished({wheelerStriplineImpedance(line.width, line.spacing, line.thickness, line.epsilonR),
-                   line.epsilonR, status.status()});
+  return finished(
+      {wheelerStriplineImpedance(line.width, line.spacing, line.thickness, line.epsilonR),
+       line.epsilonR, status.status()});
 }
 
 }  // namespace kelovard::lines

@@ -20,6 +20,9 @@ struct Stripline {
 /// Wheeler's for t > 0.
 LineResult analyseStripline(const Stripline& line);
 
+/// The formulas the analyses and the coupled stripline use; they check nothing.
+namespace formulas {
+
 /// Cohn 1954 (5)-(6): exact Z0 of the zero-thickness strip, ohm.
 double cohnStriplineImpedance(double width, double spacing, double epsilonR);
 /// Wheeler 1978: Z0 of the strip of thickness t, ohm (quoted within 0.5 % for W'/(b - t) < 10).
@@ -27,5 +30,7 @@ double wheelerStriplineImpedance(double width, double spacing, double thickness,
 /// Cohn 1954 (2): fringing capacitance C'f/ε of one edge of a strip of t/b = `thicknessRatio`
 /// between the planes, dimensionless (2 ln2/π at t = 0).
 double cohnFringingCapacitance(double thicknessRatio);
+
+}  // namespace formulas
 
 }  // namespace kelovard::lines

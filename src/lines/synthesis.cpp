@@ -32,7 +32,9 @@ Range rangeFor(double scale) {
   return {kLowest * scale, kHighest * scale};
 }
 
-bool usable(Range range) { return positiveFinite(range.low) && positiveFinite(range.high); }
+bool usable(Range range) {
+  return positiveFinite(range.low) && positiveFinite(range.high);
+}
 
 constexpr std::string_view kNoBoard = "the board's height or spacing must be a positive number";
 
@@ -71,7 +73,8 @@ Solution notFound(Range searched, int analyses, std::string_view why) {
 /// The dimension in `range` at which analyse(dimension).quantity = target, by Brent's method in
 /// the logarithm of the dimension.
 template <class Analyse>
-Solution solveDimension(Analyse&& analyse, double target, Range range, double tolerance = kTolerance) {
+Solution solveDimension(Analyse&& analyse, double target, Range range,
+                        double tolerance = kTolerance) {
   if (!usable(range)) return notFound({}, 0, kNoBoard);
   if (!positiveFinite(target)) return notFound(range, 0, "the target impedance must be positive");
   int analyses = 0;
@@ -86,17 +89,21 @@ Solution solveDimension(Analyse&& analyse, double target, Range range, double to
   double fLow = residual(xLow), fHigh = residual(xHigh);
   // Where the model gives nothing at an end (a thickness correction that closes a slot), move
   // that end in by quarters of the range.
-  for (int i = 0; i < 12 && !std::isfinite(fHigh); ++i) fHigh = residual(xHigh -= 0.25 * (xHigh - xLow));
-  for (int i = 0; i < 12 && !std::isfinite(fLow); ++i) fLow = residual(xLow += 0.25 * (xHigh - xLow));
+  for (int i = 0; i < 12 && !std::isfinite(fHigh); ++i)
+    fHigh = residual(xHigh -= 0.25 * (xHigh - xLow));
+  for (int i = 0; i < 12 && !std::isfinite(fLow); ++i)
+    fLow = residual(xLow += 0.25 * (xHigh - xLow));
   const Range searched{std::exp(xLow), std::exp(xHigh)};
   if (!std::isfinite(fLow) || !std::isfinite(fHigh)) {
     return notFound(searched, analyses, "the model gives no result across the range searched");
   }
-  const detail::Root root = detail::brentRoot(residual, xLow, xHigh, fLow, fHigh, tolerance * target);
+  const detail::Root root =
+      detail::brentRoot(residual, xLow, xHigh, fLow, fHigh, tolerance * target);
   if (!root.found) {
-    return notFound(searched, analyses, (fLow > 0.0) == (fHigh > 0.0)
-                                            ? "no solution in the range searched"
-                                            : "the model jumps across the target in the range searched");
+    return notFound(searched, analyses,
+                    (fLow > 0.0) == (fHigh > 0.0)
+                        ? "no solution in the range searched"
+                        : "the model jumps across the target in the range searched");
   }
   Solution s;
   s.found = true;
@@ -141,7 +148,8 @@ PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widt
   const detail::Vector2 low{std::log(widths.low), std::log(gaps.low)};
   const detail::Vector2 high{std::log(widths.high), std::log(gaps.high)};
   const double x0 = std::log(start);
-  const detail::Root2 root = detail::newtonBroyden(residual, converged, {x0, x0}, low, high, kMaxLogStep);
+  const detail::Root2 root =
+      detail::newtonBroyden(residual, converged, {x0, x0}, low, high, kMaxLogStep);
   s.analyses += root.evaluations;
   if (!root.found) {
     s.status = {Validity::noResult, "no width and gap in the ranges searched give these modes"};

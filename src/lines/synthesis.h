@@ -50,8 +50,8 @@ Solution groundedCoplanarWidth(double z0, const Coplanar& board, CoplanarOptions
 // strip's Z0.
 
 /// Width for Zdiff with the gap of `board` fixed.
-Solution coupledMicrostripWidth(double zDiff, const CoupledMicrostrip& board, double frequency = 0.0,
-                                CoupledMicrostripOptions options = {});
+Solution coupledMicrostripWidth(double zDiff, const CoupledMicrostrip& board,
+                                double frequency = 0.0, CoupledMicrostripOptions options = {});
 /// Gap for Zdiff with the width of `board` fixed.
 Solution coupledMicrostripGap(double zDiff, const CoupledMicrostrip& board, double frequency = 0.0,
                               CoupledMicrostripOptions options = {});

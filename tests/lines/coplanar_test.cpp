@@ -21,6 +21,7 @@ TEST(Coplanar, NoteTable) {
     Coplanar line;
     double z0Zero, eeffZero, z0Air, eeffAir, z0Peer, eeffPeer;
   };
+  // clang-format off
   const Row rows[] = {
       {false, {35 * kPixel, 12 * kPixel, 1.6 * kMm, 2 * kPixel, 4.5}, 65.625, 2.7180, 61.338, 2.5577, 56.578, 2.5150},
       {false, {1 * kMm, 0.2 * kMm, 1.6 * kMm, 35 * kUm, 4.5}, 56.873, 2.6917, 53.121, 2.5328, 48.792, 2.5086},
@@ -30,6 +31,7 @@ TEST(Coplanar, NoteTable) {
       {true, {0.1 * kMm, 0.06 * kMm, 0.254 * kMm, 0, 10}, 51.888, 5.6354, 51.888, 5.6354, 51.888, 5.6354},
       {true, {0.1 * kMm, 0.06 * kMm, 0.254 * kMm, 17.5 * kUm, 10}, 51.888, 5.6354, 46.461, 4.8508, 51.040, 4.0195},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << (r.backed ? "GCPW" : "CPW") << " W " << r.line.width << " S "
                                     << r.line.slot << " t " << r.line.thickness);
@@ -50,7 +52,8 @@ TEST(Coplanar, NoteTable) {
   }
 }
 
-// A back plane close under the line pulls Z0 down and εeff towards εr. Wide strips on a thin board (πW/4h in the hundreds) stay finite.
+// A back plane close under the line pulls Z0 down and εeff towards εr. Wide strips on a thin board
+// (πW/4h in the hundreds) stay finite.
 TEST(Coplanar, BackPlaneAndThinBoards) {
   const Coplanar near{1 * kMm, 0.2 * kMm, 0.1 * kMm, 0.0, 4.5};
   EXPECT_LT(analyseGroundedCoplanar(near).z0, analyseCoplanar(near).z0);

@@ -43,6 +43,7 @@ void expectRow(const Row& r, const CoupledMicrostripOptions& options) {
 // §2.6, recommended variant: HJ widening, consistent single-line reference, air-gap εeff. The
 // second row's width is the note's synthesised 0.62427 mm (§6), which its table prints as 0.6243.
 TEST(CoupledMicrostrip, NoteTableRecommended) {
+  // clang-format off
   const Row rows[] = {
       {{34 * kPixel, 12 * kPixel, 1.6 * kMm, kPixel, 4.5},
        103.962, 50.073, 3.3484, 2.6511, 100.146, 51.981, 110.357, 49.540, 3.6550, 2.6902},
@@ -57,6 +58,7 @@ TEST(CoupledMicrostrip, NoteTableRecommended) {
       {{1 * kMm, 0.5 * kMm, 1 * kMm, 0, 2.2},
        117.170, 69.562, 1.8483, 1.6466, 139.124, 58.585, 118.891, 68.894, 1.8863, 1.6497},
   };
+  // clang-format on
   for (const Row& r : rows) expectRow(r, {});
 }
 
@@ -69,9 +71,11 @@ TEST(CoupledMicrostrip, NoteTablePeerEvenMode) {
     CoupledMicrostrip pair;
     double ze, ee, ze10, ee10;
   };
+  // clang-format off
   for (const Even& r : {Even{{34 * kPixel, 12 * kPixel, 1.6 * kMm, kPixel, 4.5}, 106.210, 3.3611, 112.743, 3.6643},
                         Even{{0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 35 * kUm, 4.3}, 72.383, 3.3536, 72.336, 3.3807},
                         Even{{0.2 * kMm, 0.2 * kMm, 0.254 * kMm, 17.5 * kUm, 10}, 64.680, 7.1056, 64.627, 7.2613}}) {
+    // clang-format on
     const PairResult s = analyseCoupledMicrostrip(r.pair, 0.0, peer);
     const PairResult d = analyseCoupledMicrostrip(r.pair, 10 * kGHz, peer);
     EXPECT_TRUE(roundsTo(s.zEven, r.ze, 3));
@@ -80,7 +84,16 @@ TEST(CoupledMicrostrip, NoteTablePeerEvenMode) {
     EXPECT_TRUE(roundsTo(d.epsilonEffEven, r.ee10, 4));
   }
   expectRow({{0.2 * kMm, 0.2 * kMm, 0.254 * kMm, 0, 10},
-             63.773, 44.735, 7.1261, 5.8395, 89.470, 31.886, 63.720, 44.472, 7.2806, 5.8726},
+             63.773,
+             44.735,
+             7.1261,
+             5.8395,
+             89.470,
+             31.886,
+             63.720,
+             44.472,
+             7.2806,
+             5.8726},
             peer);
 }
 
@@ -89,17 +102,20 @@ TEST(CoupledMicrostrip, NoteTablePeerEvenMode) {
 TEST(CoupledMicrostrip, ImpedancesFallWithThickness) {
   for (Increment increment : {Increment::hammerstad, Increment::peer, Increment::gupta}) {
     const CoupledMicrostripOptions options{increment, true, true};
-    PairResult previous = analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 0.0, 4.3}, 0.0, options);
+    PairResult previous =
+        analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 0.0, 4.3}, 0.0, options);
     for (double t : {5.0, 17.5, 35.0}) {
-      const PairResult r = analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, t * kUm, 4.3}, 0.0, options);
+      const PairResult r =
+          analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, t * kUm, 4.3}, 0.0, options);
       EXPECT_LT(r.zEven, previous.zEven) << t << " um, increment " << static_cast<int>(increment);
       EXPECT_LT(r.zOdd, previous.zOdd) << t << " um, increment " << static_cast<int>(increment);
       previous = r;
     }
   }
   const CoupledMicrostripOptions peer{Increment::peer, false, false};
-  EXPECT_GT(analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 35 * kUm, 4.3}, 0.0, peer).zEven,
-            analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 0.0, 4.3}, 0.0, peer).zEven);
+  EXPECT_GT(
+      analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 35 * kUm, 4.3}, 0.0, peer).zEven,
+      analyseCoupledMicrostrip({0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 0.0, 4.3}, 0.0, peer).zEven);
 }
 
 // The air-gap step lowers both modal εeff of thick strips and leaves the impedances alone; far

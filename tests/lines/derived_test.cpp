@@ -28,7 +28,7 @@ TEST(Derived, FromCapacitanceOfParallelPlates) {
 // per εr... given back as its Z0. And the two modes of a pair separately.
 TEST(Derived, FromCapacitanceRoundTrip) {
   const double er = 3.5;
-  const double z0 = cohnStriplineImpedance(0.3 * kMm, 1 * kMm, er);
+  const double z0 = formulas::cohnStriplineImpedance(0.3 * kMm, 1 * kMm, er);
   const double cVacuum = 1.0 / (kSpeedOfLight * z0 * std::sqrt(er));
   EXPECT_NEAR(fromCapacitance(er * cVacuum, cVacuum).z0, z0, 1e-12 * z0);
 
@@ -38,7 +38,8 @@ TEST(Derived, FromCapacitanceRoundTrip) {
   EXPECT_DOUBLE_EQ(p.epsilonEffEven, 3.0);
   EXPECT_DOUBLE_EQ(p.epsilonEffOdd, 2.0);
 
-  for (const auto& [c, cv] : {std::pair{0.0, 1e-11}, std::pair{1e-11, -1.0}, std::pair{std::nan(""), 1e-11}}) {
+  for (const auto& [c, cv] :
+       {std::pair{0.0, 1e-11}, std::pair{1e-11, -1.0}, std::pair{std::nan(""), 1e-11}}) {
     const LineResult bad = fromCapacitance(c, cv);
     EXPECT_EQ(bad.status.validity, Validity::noResult);
     EXPECT_EQ(bad.z0, 0.0);

@@ -36,7 +36,8 @@ TEST(Elliptic, NoteTable) {
                       {1e-8, 19.8069751050723},
                       {1e-12, 29.0173154770484},
                       {1e-20, 47.4379962210008}};
-  for (const Row& row : rows) EXPECT_NEAR(ellipticK(row.kPrime), row.k, 1e-12 * row.k) << row.kPrime;
+  for (const Row& row : rows)
+    EXPECT_NEAR(ellipticK(row.kPrime), row.k, 1e-12 * row.k) << row.kPrime;
 }
 
 // Modulus, not parameter: K(k = 0.5) = 1.685750354812596, while K(m = 0.5) = 1.854074677301372.

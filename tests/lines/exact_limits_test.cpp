@@ -21,7 +21,9 @@ constexpr double kPi = std::numbers::pi;
 const double kFreeSpace = 4e-7 * kPi * 299792458.0;
 
 // K(k)/K(k') with k' from sqrt(1 - k²): exact enough here, the cases keep k below 0.9999.
-double ratio(double k) { return referenceK(std::sqrt(1.0 - k * k)) / referenceK(k); }
+double ratio(double k) {
+  return referenceK(std::sqrt(1.0 - k * k)) / referenceK(k);
+}
 
 TEST(ExactLimits, ZeroThicknessStripline) {
   for (double er : {1.0, 4.5}) {
@@ -64,7 +66,8 @@ TEST(ExactLimits, CoplanarOnInfinitelyThickSubstrate) {
   struct Case {
     double w, s, er;
   };
-  for (const Case& c : {Case{0.1e-3, 0.06e-3, 10.0}, Case{1e-3, 0.2e-3, 4.5}, Case{0.3e-3, 1e-3, 2.2}}) {
+  for (const Case& c :
+       {Case{0.1e-3, 0.06e-3, 10.0}, Case{1e-3, 0.2e-3, 4.5}, Case{0.3e-3, 1e-3, 2.2}}) {
     const double height = 1e6 * (c.w + 2.0 * c.s);
     const double epsilonEff = 0.5 * (c.er + 1.0);
     const double k0 = c.w / (c.w + 2.0 * c.s);

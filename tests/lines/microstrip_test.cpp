@@ -17,6 +17,7 @@ TEST(Microstrip, NoteTable) {
   struct Row {
     double w, h, t, er, du1, dur, z0, eeff, eeff10, z010;
   };
+  // clang-format off
   const Row rows[] = {
       {3, 1.6, 35, 4.5, 0.04322, 0.02811, 49.664, 3.3679, 3.6857, 52.387},
       {0.36, 0.2, 35, 4.3, 0.23067, 0.15187, 49.923, 3.1258, 3.1470, 49.899},
@@ -25,9 +26,12 @@ TEST(Microstrip, NoteTable) {
       {1, 1, 0, 1, 0, 0, 126.424, 1.0000, 1.0000, 126.424},
       {0.1, 0.635, 0, 9.8, 0, 0, 96.190, 5.9970, 6.1632, 96.662},
   };
+  // clang-format on
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "W " << r.w << " h " << r.h << " t " << r.t << " er " << r.er);
-    const WidthIncrements du = hammerstadWidthIncrements(r.w / r.h, r.t * 1e-3 / r.h, r.er);
+    SCOPED_TRACE(testing::Message()
+                 << "W " << r.w << " h " << r.h << " t " << r.t << " er " << r.er);
+    const formulas::WidthIncrements du =
+        formulas::hammerstadWidthIncrements(r.w / r.h, r.t * 1e-3 / r.h, r.er);
     EXPECT_TRUE(roundsTo(du.air, r.du1, 5));
     EXPECT_TRUE(roundsTo(du.substrate, r.dur, 5));
     const Microstrip line{r.w * kMm, r.h * kMm, r.t * kUm, r.er};

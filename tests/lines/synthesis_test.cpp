@@ -20,12 +20,14 @@ using test::roundsTo;
 TEST(Synthesis, NoteTable) {
   const double fr4 = 4.5;
   EXPECT_TRUE(roundsTo(microstripWidth(50, {0, 1.6 * kMm, 35 * kUm, fr4}).value / kMm, 2.96591, 5));
-  EXPECT_TRUE(roundsTo(microstripWidth(50, {0, 0.254 * kMm, 17.5 * kUm, 10}).value / kMm, 0.22643, 5));
+  EXPECT_TRUE(
+      roundsTo(microstripWidth(50, {0, 0.254 * kMm, 17.5 * kUm, 10}).value / kMm, 0.22643, 5));
   EXPECT_TRUE(roundsTo(striplineWidth(50, {0, 1.6 * kMm, 35 * kUm, fr4}).value / kMm, 0.64603, 5));
-  EXPECT_TRUE(roundsTo(coupledMicrostripWidth(100, {0, 0.2 * kMm, 1.6 * kMm, 35 * kUm, fr4}).value / kMm,
-                       0.62427, 5));
-  EXPECT_TRUE(roundsTo(coupledMicrostripGap(100, {1 * kMm, 0, 1.6 * kMm, 35 * kUm, fr4}).value / kMm,
-                       0.33229, 5));
+  EXPECT_TRUE(
+      roundsTo(coupledMicrostripWidth(100, {0, 0.2 * kMm, 1.6 * kMm, 35 * kUm, fr4}).value / kMm,
+               0.62427, 5));
+  EXPECT_TRUE(roundsTo(
+      coupledMicrostripGap(100, {1 * kMm, 0, 1.6 * kMm, 35 * kUm, fr4}).value / kMm, 0.33229, 5));
   const PairSolution ms = coupledMicrostripModes(70, 45, {0, 0, 1.6 * kMm, 35 * kUm, fr4});
   EXPECT_TRUE(roundsTo(ms.width / kMm, 2.23512, 5));
   EXPECT_TRUE(roundsTo(ms.gap / kMm, 0.80935, 5));
@@ -39,8 +41,12 @@ TEST(Synthesis, NoteTable) {
 // cost. Pair gaps skip Cohn's switch at S = 5t, where Zodd jumps (see UnreachableTargets).
 class RoundTrip : public testing::Test {
  protected:
-  double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
-  double logUniform(double low, double high) { return std::exp(uniform(std::log(low), std::log(high))); }
+  double uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng_);
+  }
+  double logUniform(double low, double high) {
+    return std::exp(uniform(std::log(low), std::log(high)));
+  }
   double copper() { return std::array{0.0, 9.0, 17.5, 35.0, 70.0}[rng_() % 5] * kUm; }
   double frequency() { return rng_() % 2 == 0 ? 0.0 : uniform(0.1, 10.0) * kGHz; }
 
@@ -71,7 +77,8 @@ TEST_F(RoundTrip, SingleLines) {
     const Solution ss = striplineWidth(z0s, sl);
     expectMet(ss, z0s, analyseStripline({ss.value, b, sl.thickness, er}).z0);
 
-    const Coplanar cpw{logUniform(0.1, 5.0) * h, logUniform(0.2, 2.0) * h, h, copper() * h / (1.6 * kMm), er};
+    const Coplanar cpw{logUniform(0.1, 5.0) * h, logUniform(0.2, 2.0) * h, h,
+                       copper() * h / (1.6 * kMm), er};
     const double z0c = analyseCoplanar(cpw).z0;
     const Solution sc = coplanarWidth(z0c, cpw);
     expectMet(sc, z0c, analyseCoplanar({sc.value, cpw.slot, h, cpw.thickness, er}).z0);
@@ -91,7 +98,8 @@ TEST_F(RoundTrip, CoupledMicrostrip) {
     const PairResult target = analyseCoupledMicrostrip(pair, f);
     const double zDiff = differentialImpedance(target);
     auto diffAt = [&](double width, double gap) {
-      return differentialImpedance(analyseCoupledMicrostrip({width, gap, h, pair.thickness, pair.epsilonR}, f));
+      return differentialImpedance(
+          analyseCoupledMicrostrip({width, gap, h, pair.thickness, pair.epsilonR}, f));
     };
     const Solution w = coupledMicrostripWidth(zDiff, pair, f);
     expectMet(w, zDiff, diffAt(w.value, pair.gap));
@@ -100,7 +108,8 @@ TEST_F(RoundTrip, CoupledMicrostrip) {
 
     const PairSolution m = coupledMicrostripModes(target.zEven, target.zOdd, pair, f);
     ASSERT_TRUE(m.found) << m.status.note;
-    const PairResult back = analyseCoupledMicrostrip({m.width, m.gap, h, pair.thickness, pair.epsilonR}, f);
+    const PairResult back =
+        analyseCoupledMicrostrip({m.width, m.gap, h, pair.thickness, pair.epsilonR}, f);
     EXPECT_NEAR(back.zEven, target.zEven, 1e-9 * target.zEven);
     EXPECT_NEAR(back.zOdd, target.zOdd, 1e-9 * target.zOdd);
     EXPECT_LT(m.analyses, 30);
@@ -114,7 +123,8 @@ TEST_F(RoundTrip, CoupledStripline) {
     const double t = uniform(0.0, 0.05) * b;
     // Gaps on one side of the S = 5t switch, so that the target is reached without the jump.
     const double gap = rng_() % 2 == 0 ? logUniform(0.05, 2.0) * b : uniform(0.1, 0.9) * 5.0 * t;
-    const CoupledStripline pair{logUniform(0.05, 2.0) * b, std::max(gap, 1e-3 * b), b, t, uniform(2.0, 12.0)};
+    const CoupledStripline pair{logUniform(0.05, 2.0) * b, std::max(gap, 1e-3 * b), b, t,
+                                uniform(2.0, 12.0)};
     const PairResult target = analyseCoupledStripline(pair);
     const double zDiff = differentialImpedance(target);
     auto diffAt = [&](double width, double gapAt) {
@@ -154,7 +164,8 @@ TEST(Synthesis, UnreachableTargets) {
     EXPECT_DOUBLE_EQ(s.searched.low, 1e-3 * board.height);
     EXPECT_DOUBLE_EQ(s.searched.high, 1e2 * board.height);
     const double atLow = analyseMicrostrip({s.searched.low, board.height, board.thickness, 4.5}).z0;
-    const double atHigh = analyseMicrostrip({s.searched.high, board.height, board.thickness, 4.5}).z0;
+    const double atHigh =
+        analyseMicrostrip({s.searched.high, board.height, board.thickness, 4.5}).z0;
     EXPECT_TRUE(z0 > atLow || z0 < atHigh);
   }
   // With the width fixed, Zdiff tends to twice the single strip's Z0 as the gap opens.
@@ -163,12 +174,14 @@ TEST(Synthesis, UnreachableTargets) {
   EXPECT_FALSE(coupledMicrostripGap(1.01 * limit, pair).found);
   EXPECT_TRUE(coupledMicrostripGap(0.95 * limit, pair).found);
 
-  for (const auto& [zEven, zOdd] : {std::pair{45.0, 70.0}, std::pair{50.0, 50.0}, std::pair{-1.0, 40.0}}) {
+  for (const auto& [zEven, zOdd] :
+       {std::pair{45.0, 70.0}, std::pair{50.0, 50.0}, std::pair{-1.0, 40.0}}) {
     const PairSolution p = coupledMicrostripModes(zEven, zOdd, {0, 0, 1.6 * kMm, 35 * kUm, 4.5});
     EXPECT_FALSE(p.found) << zEven << " " << zOdd;
     EXPECT_EQ(p.status.validity, Validity::noResult);
   }
-  for (double target : {0.0, -50.0, std::nan("")}) EXPECT_FALSE(striplineWidth(target, {0, 1 * kMm, 0, 4}).found);
+  for (double target : {0.0, -50.0, std::nan("")})
+    EXPECT_FALSE(striplineWidth(target, {0, 1 * kMm, 0, 4}).found);
 }
 
 // Cohn's correction switches from (20) to (22) at S = 5t, and Zodd jumps there: a Zdiff inside
@@ -176,7 +189,8 @@ TEST(Synthesis, UnreachableTargets) {
 TEST(Synthesis, TargetInsideCohnsSwitch) {
   const CoupledStripline pair{0.085 * kMm, 0, 0.605 * kMm, 35 * kUm, 3.5};
   auto zDiffAt = [&](double gap) {
-    return differentialImpedance(analyseCoupledStripline({pair.width, gap, pair.spacing, pair.thickness, 3.5}));
+    return differentialImpedance(
+        analyseCoupledStripline({pair.width, gap, pair.spacing, pair.thickness, 3.5}));
   };
   const double below = zDiffAt(5.0 * pair.thickness * (1.0 - 1e-9));
   const double above = zDiffAt(5.0 * pair.thickness);
@@ -194,7 +208,8 @@ TEST(Synthesis, RangeEndWithoutResult) {
   const Solution s = coplanarWidth(50, board);
   ASSERT_TRUE(s.found) << s.status.note;
   EXPECT_LT(s.searched.high, 1e2 * board.height);
-  EXPECT_NEAR(analyseCoplanar({s.value, board.slot, board.height, board.thickness, 4.5}).z0, 50, 50e-9);
+  EXPECT_NEAR(analyseCoplanar({s.value, board.slot, board.height, board.thickness, 4.5}).z0, 50,
+              50e-9);
 }
 
 }  // namespace

@@ -26,24 +26,31 @@ TEST(Validity, NamesTheBoundPassed) {
   };
   const Case cases[] = {
       {analyseMicrostrip({1 * kMm, 1 * kMm, 35 * kUm, 4.5}).status, Validity::inRange, ""},
-      {analyseMicrostrip({0.005 * kMm, 1 * kMm, 0, 4.5}).status, Validity::outsideRange, "W/h below 0.01"},
-      {analyseMicrostrip({1 * kMm, 1 * kMm, 0, 200}).status, Validity::outsideRange, "εr above 128"},
+      {analyseMicrostrip({0.005 * kMm, 1 * kMm, 0, 4.5}).status, Validity::outsideRange,
+       "W/h below 0.01"},
+      {analyseMicrostrip({1 * kMm, 1 * kMm, 0, 200}).status, Validity::outsideRange,
+       "εr above 128"},
       {analyseMicrostrip({20 * kMm, 1 * kMm, 0, 4.5}, 1 * kGHz).status, Validity::outsideRange,
        "W/h above 10 (dispersion of Z0)"},
       {analyseMicrostrip({1 * kMm, 1.6 * kMm, 0, 4.5}, 15 * kGHz).status, Validity::outsideRange,
        "f·h above 20 GHz·mm (dispersion of Z0)"},
-      {analyseCoupledMicrostrip({1 * kMm, 0.5 * kMm, 1 * kMm, 0, 4.5}).status, Validity::inRange, ""},
-      {analyseCoupledMicrostrip({1 * kMm, 0.05 * kMm, 1 * kMm, 0, 4.5}).status, Validity::outsideRange,
-       "S/h below 0.1"},
-      {analyseCoupledMicrostrip({1 * kMm, 0.5 * kMm, 1 * kMm, 0, 20}).status, Validity::outsideRange,
-       "εr above 18"},
+      {analyseCoupledMicrostrip({1 * kMm, 0.5 * kMm, 1 * kMm, 0, 4.5}).status, Validity::inRange,
+       ""},
+      {analyseCoupledMicrostrip({1 * kMm, 0.05 * kMm, 1 * kMm, 0, 4.5}).status,
+       Validity::outsideRange, "S/h below 0.1"},
+      {analyseCoupledMicrostrip({1 * kMm, 0.5 * kMm, 1 * kMm, 0, 20}).status,
+       Validity::outsideRange, "εr above 18"},
       {analyseStripline({0.5 * kMm, 1 * kMm, 0, 4}).status, Validity::inRange, ""},
-      {analyseStripline({20 * kMm, 1 * kMm, 35 * kUm, 4}).status, Validity::outsideRange, "W/(b - t) above 10"},
-      {analyseCoupledStripline({0.5 * kMm, 0.3 * kMm, 1 * kMm, 35 * kUm, 4}).status, Validity::inRange, ""},
-      {analyseCoupledStripline({0.1 * kMm, 0.1 * kMm, 0.5 * kMm, 0, 4}).status, Validity::inRange, ""},
-      {analyseCoupledStripline({0.1 * kMm, 0.1 * kMm, 0.5 * kMm, 35 * kUm, 4}).status, Validity::outsideRange,
-       "W/b below 0.35 (thickness correction)"},
-      {analyseCoplanar({1 * kMm, 0.2 * kMm, 1.6 * kMm, 35 * kUm, 4.5}).status, Validity::inRange, ""},
+      {analyseStripline({20 * kMm, 1 * kMm, 35 * kUm, 4}).status, Validity::outsideRange,
+       "W/(b - t) above 10"},
+      {analyseCoupledStripline({0.5 * kMm, 0.3 * kMm, 1 * kMm, 35 * kUm, 4}).status,
+       Validity::inRange, ""},
+      {analyseCoupledStripline({0.1 * kMm, 0.1 * kMm, 0.5 * kMm, 0, 4}).status, Validity::inRange,
+       ""},
+      {analyseCoupledStripline({0.1 * kMm, 0.1 * kMm, 0.5 * kMm, 35 * kUm, 4}).status,
+       Validity::outsideRange, "W/b below 0.35 (thickness correction)"},
+      {analyseCoplanar({1 * kMm, 0.2 * kMm, 1.6 * kMm, 35 * kUm, 4.5}).status, Validity::inRange,
+       ""},
       {analyseCoplanar({1 * kMm, 0.02 * kMm, 1.6 * kMm, 35 * kUm, 4.5}).status, Validity::noResult,
        "the thickness correction closes the slot (t too large for S)"},
       {analyseStripline({0.5 * kMm, 1 * kMm, 1 * kMm, 4}).status, Validity::noResult,
@@ -69,7 +76,9 @@ void expectClean(const std::vector<double>& values, const Status& status, const 
     ASSERT_FALSE(status.note.empty()) << model;
   }
 }
-void check(const LineResult& r, const char* model) { expectClean({r.z0, r.epsilonEff}, r.status, model); }
+void check(const LineResult& r, const char* model) {
+  expectClean({r.z0, r.epsilonEff}, r.status, model);
+}
 void check(const PairResult& r, const char* model) {
   expectClean({r.zEven, r.zOdd, r.epsilonEffEven, r.epsilonEffOdd}, r.status, model);
 }
