@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace kelovard::lines::detail {
@@ -116,7 +117,7 @@ Root2 newtonBroyden(Residual&& residual, Converged&& converged, Vector2 start, V
     }
     if (!haveJacobian) {
       constexpr double kStep = 1e-7;
-      for (int j = 0; j < 2; ++j) {
+      for (std::size_t j = 0; j < 2; ++j) {
         Vector2 shifted = x;
         shifted[j] += kStep;
         const Vector2 rs = residual(shifted);
@@ -134,7 +135,7 @@ Root2 newtonBroyden(Residual&& residual, Converged&& converged, Vector2 start, V
     if (largest > maxStep) step = {step[0] * maxStep / largest, step[1] * maxStep / largest};
     Vector2 next{x[0] + step[0], x[1] + step[1]};
     bool clamped = false;
-    for (int j = 0; j < 2; ++j) {
+    for (std::size_t j = 0; j < 2; ++j) {
       if (next[j] < low[j]) next[j] = low[j], clamped = true;
       if (next[j] > high[j]) next[j] = high[j], clamped = true;
     }
@@ -148,7 +149,7 @@ Root2 newtonBroyden(Residual&& residual, Converged&& converged, Vector2 start, V
       const Vector2 taken{next[0] - x[0], next[1] - x[1]};
       const double length2 = taken[0] * taken[0] + taken[1] * taken[1];
       if (length2 > 0.0) {
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
           const double miss =
               rNext[i] - r[i] - (jacobian[i][0] * taken[0] + jacobian[i][1] * taken[1]);
           jacobian[i][0] += miss * taken[0] / length2;
