@@ -38,6 +38,34 @@ ModalImpedances zeroThicknessModes(double width, double gap, double spacing, dou
 }
 }  // namespace
 
+namespace formulas {
+
+std::optional<PairGeometry> cohnZeroThicknessGeometry(double zEven, double zOdd, double spacing,
+                                                      double epsilonR) {
+  if (!positiveFinite(zOdd) || !(zEven > zOdd) || !positiveFinite(spacing) || !(epsilonR >= 1.0)) {
+    return std::nullopt;
+  }
+  // Z = η0/(4 sqrt εr)·K(k')/K(k) gives each k; then tanh²a = k_e·k_o, tanh²c = k_e/k_o, with
+  // 1 - k = k'²/(1 + k) so that wide strips (k near 1) keep their digits.
+  const double scale = kEta0 / (4.0 * std::sqrt(epsilonR));
+  const Modulus even = modulusForRatio(zEven / scale);
+  const Modulus odd = modulusForRatio(zOdd / scale);
+  const double evenRest = even.kPrime * even.kPrime / (1.0 + even.k);
+  const double oddRest = odd.kPrime * odd.kPrime / (1.0 + odd.k);
+  // a = atanh x with x² = k_e·k_o, as ½·ln((1 + x)²/(1 - x²)); and c - a = atanh of
+  // (tanh c - tanh a)/(1 - tanh c·tanh a) = sqrt(k_e/k_o)·(1 - k_o)/(1 - k_e), which keeps
+  // the digits of narrow gaps.
+  const double x = std::sqrt(even.k * odd.k);
+  const double a = 0.5 * std::log((1.0 + x) * (1.0 + x) / (evenRest + even.k * oddRest));
+  const double gapAngle = std::atanh(std::sqrt(even.k / odd.k) * oddRest / evenRest);
+  const double toLength = 2.0 * spacing / std::numbers::pi;
+  const PairGeometry geometry{toLength * a, toLength * gapAngle};
+  if (!positiveFinite(geometry.width) || !positiveFinite(geometry.gap)) return std::nullopt;
+  return geometry;
+}
+
+}  // namespace formulas
+
 PairResult analyseCoupledStripline(const CoupledStripline& pair, CoupledStriplineOptions options) {
   StatusBuilder status;
   status.require(positiveFinite(pair.width), "the strip width must be positive");

@@ -3,6 +3,8 @@
 // ground planes b apart (as in stripline.h). Cohn 1955's exact even and odd modes for zero
 // thickness; his thickness corrections (18), (20) and (22) for thick strips.
 
+#include <optional>
+
 #include "lines/status.h"
 
 namespace kelovard::lines {
@@ -27,5 +29,19 @@ struct CoupledStriplineOptions {
 /// Modal impedances; both modal εeff are εr (homogeneous line).
 PairResult analyseCoupledStripline(const CoupledStripline& pair,
                                    CoupledStriplineOptions options = {});
+
+namespace formulas {
+
+/// Width and gap of a pair, m.
+struct PairGeometry {
+  double width = 0.0;
+  double gap = 0.0;
+};
+/// Cohn 1955 (2)-(7) inverted: the zero-thickness pair between planes `spacing` apart whose modes
+/// have zEven > zOdd (ohm); none where no pair has them.
+std::optional<PairGeometry> cohnZeroThicknessGeometry(double zEven, double zOdd, double spacing,
+                                                      double epsilonR);
+
+}  // namespace formulas
 
 }  // namespace kelovard::lines

@@ -41,6 +41,27 @@ double ellipticRatioOfLogs(double logK, double logKPrime) {
   return ellipticRatio(std::exp(logK), std::exp(logKPrime));
 }
 
+Modulus modulusForRatio(double ratio) {
+  // With the nome q = exp(-π·K'/K): k = θ2²/θ3², k' = θ4²/θ3² (Abramowitz-Stegun 16.38.5-7 and
+  // 17.3.17). For K'/K < 1 the roles of k and k' swap and q = exp(-π·K/K'), so that q ≤ e^-π
+  // and five terms of each series reach rounding level.
+  const bool swap = ratio < 1.0;
+  const double q = std::exp(-std::numbers::pi * (swap ? 1.0 / ratio : ratio));
+  double theta2 = 0.0, theta3 = 1.0, theta4 = 1.0;
+  double sign = -1.0;
+  for (int n = 1; n <= 5; ++n) {
+    const double qn2 = std::pow(q, n * n);
+    theta2 += std::pow(q, n * (n - 1));
+    theta3 += 2.0 * qn2;
+    theta4 += 2.0 * sign * qn2;
+    sign = -sign;
+  }
+  theta2 *= 2.0 * std::pow(q, 0.25);
+  const double k = theta2 * theta2 / (theta3 * theta3);
+  const double kPrime = theta4 * theta4 / (theta3 * theta3);
+  return swap ? Modulus{kPrime, k} : Modulus{k, kPrime};
+}
+
 double complementaryModulus(double k) {
   return std::sqrt((1.0 - k) * (1.0 + k));
 }

@@ -19,6 +19,14 @@ double ellipticRatio(double k, double kPrime);
 /// range of a double: there K of the vanishing modulus is π/2 and the other ln(4/modulus).
 double ellipticRatioOfLogs(double logK, double logKPrime);
 
+/// The modulus and its complement whose K(k')/K(k) is `ratio` > 0: the inverse of the conformal
+/// maps, by Jacobi's theta functions of the nome.
+struct Modulus {
+  double k = 0.0;
+  double kPrime = 0.0;
+};
+Modulus modulusForRatio(double ratio);
+
 /// k' = sqrt((1 - k)(1 + k)), as accurate as k allows (1 - k is exact for k ≥ 1/2).
 double complementaryModulus(double k);
 

@@ -139,10 +139,12 @@ Root2 newtonBroyden(Residual&& residual, Converged&& converged, Vector2 start, V
       if (next[j] < low[j]) next[j] = low[j], clamped = true;
       if (next[j] > high[j]) next[j] = high[j], clamped = true;
     }
-    pressed = clamped ? pressed + 1 : 0;
-    if (pressed >= 3) return root;
     const Vector2 rNext = residual(next);
     ++root.evaluations;
+    // Pressing against the box without halving the residual: the zero lies outside it. (A zero
+    // on the box itself is approached quadratically.)
+    pressed = clamped && !(norm(rNext) < 0.5 * norm(r)) ? pressed + 1 : 0;
+    if (pressed >= 3) return root;
     if (norm(rNext) < norm(r) || freshJacobian) {
       // A step that descends, or a Newton step on a fresh Jacobian (clamped, so it cannot run
       // far). Broyden: J ← J + (Δr - J·Δx)·Δxᵀ/|Δx|², the secant condition along the step.

@@ -1,8 +1,10 @@
 #include "lines/synthesis.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "lines/derived.h"
@@ -115,11 +117,11 @@ Solution solveDimension(Analyse&& analyse, double target, Range range,
 }
 
 /// Width and gap at which the pair's modes meet (zEven, zOdd): Newton-Broyden in (ln W, ln S)
-/// from a strip of width `start` with the gap equal to it. Quasi-static modes always have
+/// from `start`. Quasi-static modes always have
 /// Zodd < Zeven; the dispersive fits of loosely coupled microstrip may cross.
 template <class Analyse>
 PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widths, Range gaps,
-                        double start, int startAnalyses, bool quasiStatic) {
+                        formulas::PairGeometry start, int startAnalyses, bool quasiStatic) {
   PairSolution s;
   s.widths = widths;
   s.gaps = gaps;
@@ -147,9 +149,9 @@ PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widt
   };
   const detail::Vector2 low{std::log(widths.low), std::log(gaps.low)};
   const detail::Vector2 high{std::log(widths.high), std::log(gaps.high)};
-  const double x0 = std::log(start);
-  const detail::Root2 root =
-      detail::newtonBroyden(residual, converged, {x0, x0}, low, high, kMaxLogStep);
+  const detail::Vector2 x0{std::clamp(std::log(start.width), low[0], high[0]),
+                           std::clamp(std::log(start.gap), low[1], high[1])};
+  const detail::Root2 root = detail::newtonBroyden(residual, converged, x0, low, high, kMaxLogStep);
   s.analyses += root.evaluations;
   if (!root.found) {
     s.status = {Validity::noResult, "no width and gap in the ranges searched give these modes"};
@@ -163,16 +165,17 @@ PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widt
   return s;
 }
 
-/// Start of a pair search: the single line for sqrt(Zeven·Zodd), roughly; the board scale if
-/// that line cannot be found.
+/// Start of a pair search: the single line for sqrt(Zeven·Zodd), roughly, with the gap equal to
+/// its width; the board scale if that line cannot be found.
 struct Start {
-  double width;
+  formulas::PairGeometry geometry;
   int analyses;
 };
 template <class SingleWidth>
-Start startWidth(SingleWidth&& single, double zEven, double zOdd, double scale) {
+Start startFromSingleLine(SingleWidth&& single, double zEven, double zOdd, double scale) {
   const Solution s = single(std::sqrt(zEven * zOdd));
-  return {s.found ? s.value : scale, s.analyses};
+  const double width = s.found ? s.value : scale;
+  return {{width, width}, s.analyses};
 }
 
 }  // namespace
@@ -248,7 +251,7 @@ Solution coupledMicrostripGap(double zDiff, const CoupledMicrostrip& board, doub
 
 PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicrostrip& board,
                                     double frequency, CoupledMicrostripOptions options) {
-  const Start start = startWidth(
+  const Start start = startFromSingleLine(
       [&](double z0) {
         const Microstrip single{board.width, board.height, board.thickness, board.epsilonR};
         return solveDimension(
@@ -268,7 +271,7 @@ PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicr
         pair.gap = gap;
         return analyseCoupledMicrostrip(pair, frequency, options);
       },
-      zEven, zOdd, rangeFor(board.height), rangeFor(board.height), start.width, start.analyses,
+      zEven, zOdd, rangeFor(board.height), rangeFor(board.height), start.geometry, start.analyses,
       frequency == 0.0);
 }
 
@@ -298,19 +301,25 @@ Solution coupledStriplineGap(double zDiff, const CoupledStripline& board,
 
 PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStripline& board,
                                    CoupledStriplineOptions options) {
-  const Start start = startWidth(
-      [&](double z0) {
-        const Stripline single{board.width, board.spacing, board.thickness, board.epsilonR};
-        return solveDimension(
-            [&](double width) {
-              Stripline line = single;
-              line.width = width;
-              const LineResult r = analyseStripline(line);
-              return Evaluation{r.z0, r.status};
-            },
-            z0, rangeFor(board.spacing), kStartTolerance);
-      },
-      zEven, zOdd, board.spacing);
+  // Cohn's exact zero-thickness pair for the targets, without an analysis; the iteration then
+  // only has the thickness to make up. Where it has none, the single line for sqrt(Ze·Zo).
+  const std::optional<formulas::PairGeometry> exact =
+      formulas::cohnZeroThicknessGeometry(zEven, zOdd, board.spacing, board.epsilonR);
+  const Start start = exact ? Start{*exact, 0}
+                            : startFromSingleLine(
+                                  [&](double z0) {
+                                    const Stripline single{board.width, board.spacing,
+                                                           board.thickness, board.epsilonR};
+                                    return solveDimension(
+                                        [&](double width) {
+                                          Stripline line = single;
+                                          line.width = width;
+                                          const LineResult r = analyseStripline(line);
+                                          return Evaluation{r.z0, r.status};
+                                        },
+                                        z0, rangeFor(board.spacing), kStartTolerance);
+                                  },
+                                  zEven, zOdd, board.spacing);
   return solveModes(
       [&](double width, double gap) {
         CoupledStripline pair = board;
@@ -318,7 +327,7 @@ PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStrip
         pair.gap = gap;
         return analyseCoupledStripline(pair, options);
       },
-      zEven, zOdd, rangeFor(board.spacing), rangeFor(board.spacing), start.width, start.analyses,
+      zEven, zOdd, rangeFor(board.spacing), rangeFor(board.spacing), start.geometry, start.analyses,
       true);
 }
 

@@ -152,6 +152,28 @@ TEST_F(RoundTrip, CoupledStripline) {
   }
 }
 
+// Cohn's zero-thickness pair inverted in closed form: its analysis gives the modes back, and
+// the synthesis of a zero-thickness pair starting from it needs only the check and a Jacobian.
+TEST(Synthesis, CohnInverseForStriplinePairs) {
+  for (const auto& [zEven, zOdd] : {std::pair{60.0, 45.0}, std::pair{120.0, 50.0},
+                                    std::pair{51.0, 50.9}, std::pair{40.0, 25.0}}) {
+    const auto geometry = formulas::cohnZeroThicknessGeometry(zEven, zOdd, 0.5 * kMm, 3.5);
+    ASSERT_TRUE(geometry) << zEven << " " << zOdd;
+    const PairResult back =
+        analyseCoupledStripline({geometry->width, geometry->gap, 0.5 * kMm, 0.0, 3.5});
+    EXPECT_NEAR(back.zEven, zEven, 1e-12 * zEven);
+    EXPECT_NEAR(back.zOdd, zOdd, 1e-12 * zOdd);
+    EXPECT_LE(coupledStriplineModes(zEven, zOdd, {0, 0, 0.5 * kMm, 0.0, 3.5}).analyses, 2);
+  }
+  // So tight a pair needs a gap of 1e-7·b, below the range searched.
+  const auto tight = formulas::cohnZeroThicknessGeometry(40, 8, 0.5 * kMm, 3.5);
+  ASSERT_TRUE(tight);
+  EXPECT_LT(tight->gap, 1e-6 * 0.5 * kMm);
+  EXPECT_FALSE(coupledStriplineModes(40, 8, {0, 0, 0.5 * kMm, 0.0, 3.5}).found);
+  EXPECT_FALSE(formulas::cohnZeroThicknessGeometry(45, 60, 0.5 * kMm, 3.5));
+  EXPECT_FALSE(formulas::cohnZeroThicknessGeometry(50, 50, 0.5 * kMm, 3.5));
+}
+
 // Targets no dimension in the range can give come back as "no solution between low and high",
 // and the ends of that range show it.
 TEST(Synthesis, UnreachableTargets) {
@@ -180,6 +202,9 @@ TEST(Synthesis, UnreachableTargets) {
     EXPECT_FALSE(p.found) << zEven << " " << zOdd;
     EXPECT_EQ(p.status.validity, Validity::noResult);
   }
+  // Coupling far tighter than the boards allow: the iteration runs into the smallest gap.
+  EXPECT_FALSE(coupledMicrostripModes(300, 10, {0, 0, 1.6 * kMm, 35 * kUm, 4.5}).found);
+  EXPECT_FALSE(coupledStriplineModes(300, 10, {0, 0, 0.6 * kMm, 35 * kUm, 4}).found);
   for (double target : {0.0, -50.0, std::nan("")})
     EXPECT_FALSE(striplineWidth(target, {0, 1 * kMm, 0, 4}).found);
 }
