@@ -65,6 +65,19 @@ TEST(Elliptic, RatioAtBothEnds) {
   }
 }
 
+// The inverse map: the modulus whose K(k')/K(k) is given, k and k' both to rounding, from
+// k' ≈ 1 to k' = 1e-12.
+TEST(Elliptic, ModulusForRatio) {
+  for (double k : {1e-12, 1e-3, 0.3, 1.0 / std::numbers::sqrt2, 0.9, 1.0 - 1e-6}) {
+    const double kPrime = complementaryModulus(k);
+    const Modulus m = modulusForRatio(ellipticRatio(kPrime, k));
+    EXPECT_NEAR(m.k, k, 1e-14 * k) << k;
+    EXPECT_NEAR(m.kPrime, kPrime, 1e-13 * kPrime) << k;
+  }
+  const Modulus tight = modulusForRatio(ellipticRatio(1e-12, 1.0));
+  EXPECT_NEAR(tight.kPrime, 1e-12, 1e-25);
+}
+
 TEST(Elliptic, EndsOfTheRange) {
   EXPECT_EQ(arithmeticGeometricMean(1.0, 0.0), 0.0);
   EXPECT_TRUE(std::isinf(ellipticK(0.0)));           // k = 1
