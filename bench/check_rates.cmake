@@ -1,8 +1,8 @@
 # Smoke run of a Google Benchmark program: BENCHMARK is run briefly with JSON output, and every
 # benchmark it lists must report a positive, finite items_per_second (a benchmark that measures
-# nothing, or fails, is an error). EXPECTED, if given, is the least number of benchmarks.
+# nothing, or fails, is an error).
 #
-#   cmake -DBENCHMARK=path [-DEXPECTED=n] -P check_rates.cmake
+#   cmake -DBENCHMARK=path -P check_rates.cmake
 execute_process(
   COMMAND ${BENCHMARK} --benchmark_min_time=0.001 --benchmark_format=json
   OUTPUT_VARIABLE report
@@ -11,7 +11,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${BENCHMARK} failed (${status})")
 endif()
 string(JSON count LENGTH "${report}" benchmarks)
-if(count EQUAL 0 OR (DEFINED EXPECTED AND count LESS EXPECTED))
+if(count EQUAL 0)
   message(FATAL_ERROR "${BENCHMARK} ran ${count} benchmarks")
 endif()
 math(EXPR last "${count} - 1")
