@@ -80,12 +80,15 @@ Solution solveDimension(Analyse&& analyse, double target, Range range,
   if (!usable(range)) return notFound({}, 0, kNoBoard);
   if (!positiveFinite(target)) return notFound(range, 0, "the target impedance must be positive");
   int analyses = 0;
+  bool sawNoResult = false;
   History history;
   auto residual = [&](double x) {
     ++analyses;
     const Evaluation e = analyse(std::exp(x));
     history.add(x, e.status);
-    return e.status.validity == Validity::noResult ? kNaN : e.quantity - target;
+    if (e.status.validity != Validity::noResult) return e.quantity - target;
+    sawNoResult = true;
+    return kNaN;
   };
   double xLow = std::log(range.low), xHigh = std::log(range.high);
   double fLow = residual(xLow), fHigh = residual(xHigh);
@@ -99,13 +102,16 @@ Solution solveDimension(Analyse&& analyse, double target, Range range,
   if (!std::isfinite(fLow) || !std::isfinite(fHigh)) {
     return notFound(searched, analyses, "the model gives no result across the range searched");
   }
+  sawNoResult = false;  // the ends are settled; what counts now is the inside
   const detail::Root root =
       detail::brentRoot(residual, xLow, xHigh, fLow, fHigh, tolerance * target);
   if (!root.found) {
-    return notFound(searched, analyses,
-                    (fLow > 0.0) == (fHigh > 0.0)
-                        ? "no solution in the range searched"
-                        : "the model jumps across the target in the range searched");
+    std::string_view why = "the model jumps across the target in the range searched";
+    if ((fLow > 0.0) == (fHigh > 0.0))
+      why = "no solution in the range searched";
+    else if (sawNoResult)
+      why = "the model gives no result inside the range searched";
+    return notFound(searched, analyses, why);
   }
   Solution s;
   s.found = true;
@@ -117,8 +123,8 @@ Solution solveDimension(Analyse&& analyse, double target, Range range,
 }
 
 /// Width and gap at which the pair's modes meet (zEven, zOdd): Newton-Broyden in (ln W, ln S)
-/// from `start`. Quasi-static modes always have
-/// Zodd < Zeven; the dispersive fits of loosely coupled microstrip may cross.
+/// from `start`. Quasi-static modes always have Zodd < Zeven; the dispersive fits of loosely
+/// coupled microstrip may cross.
 template <class Analyse>
 PairSolution solveModes(Analyse&& analyse, double zEven, double zOdd, Range widths, Range gaps,
                         formulas::PairGeometry start, int startAnalyses, bool quasiStatic) {
