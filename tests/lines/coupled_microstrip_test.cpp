@@ -73,6 +73,7 @@ TEST(CoupledMicrostrip, NoteTablePeerEvenMode) {
   };
   // clang-format off
   for (const Even& r : {Even{{34 * kPixel, 12 * kPixel, 1.6 * kMm, kPixel, 4.5}, 106.210, 3.3611, 112.743, 3.6643},
+                        Even{{0.62427 * kMm, 0.2 * kMm, 1.6 * kMm, 35 * kUm, 4.5}, 149.178, 3.2013, 156.344, 3.4510},
                         Even{{0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 35 * kUm, 4.3}, 72.383, 3.3536, 72.336, 3.3807},
                         Even{{0.2 * kMm, 0.2 * kMm, 0.254 * kMm, 17.5 * kUm, 10}, 64.680, 7.1056, 64.627, 7.2613}}) {
     // clang-format on
