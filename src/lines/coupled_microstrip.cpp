@@ -5,10 +5,12 @@
 
 #include "lines/constants.h"
 #include "lines/microstrip.h"
+#include "lines/power.h"
 
 namespace kelovard::lines {
 
 namespace {
+using detail::power;
 using namespace formulas;
 using std::exp;
 using std::log;
@@ -38,15 +40,15 @@ struct GapTerms {
   double expG, q2, q3, q5, q6, q9;
 };
 GapTerms gapTerms(double g) {
-  const double g10 = std::pow(g, 10.0);
+  const double g10 = power<10>(g);
   const double q2 = 1.0 + 0.7519 * g + 0.189 * pow(g, 2.31);
-  const double q3 = 0.1975 + pow(16.6 + pow(8.4 / g, 6.0), -0.387) +
-                    log(g10 / (1.0 + pow(g / 3.4, 10.0))) / 241.0;
+  const double q3 = 0.1975 + pow(16.6 + power<6>(8.4 / g), -0.387) +
+                    log(g10 / (1.0 + power<10>(g / 3.4))) / 241.0;
   const double q5 = 1.794 + 1.14 * log(1.0 + 0.638 / (g + 0.517 * pow(g, 2.43)));
-  const double q6 = 0.2305 + log(g10 / (1.0 + pow(g / 5.8, 10.0))) / 281.3 +
+  const double q6 = 0.2305 + log(g10 / (1.0 + power<10>(g / 5.8))) / 281.3 +
                     log(1.0 + 0.598 * pow(g, 1.154)) / 5.1;
   const double q7 = (10.0 + 190.0 * g * g) / (1.0 + 82.3 * g * g * g);
-  const double q8 = exp(-6.5 - 0.95 * log(g) - pow(g / 0.15, 5.0));
+  const double q8 = exp(-6.5 - 0.95 * log(g) - power<5>(g / 0.15));
   const double q9 = log(q7) * (q8 + 1.0 / 16.5);
   return {exp(-g), q2, q3, q5, q6, q9};
 }
@@ -160,7 +162,7 @@ StaticModes staticModes(double u, double g, double thicknessRatio, double epsilo
 
 // KJ 1984 (6): F_e of the even-mode dispersion law.
 double evenDispersion(const DispersionTerms& t, double g, double epsilonR, double fn) {
-  const double p5 = 0.334 * exp(-3.3 * pow(epsilonR / 15.0, 3.0)) + 0.746;
+  const double p5 = 0.334 * exp(-3.3 * power<3>(epsilonR / 15.0)) + 0.746;
   const double p6 = p5 * exp(-pow(fn / 18.0, 0.368));
   const double p7 =
       1.0 + 4.069 * p6 * pow(g, 0.479) * exp(-1.347 * pow(g, 0.595) - 0.17 * pow(g, 2.5));
@@ -191,26 +193,26 @@ EvenImpedanceTerms evenImpedanceTerms(double u, double g, double epsilonR, doubl
   const double f20 = pow(fn / 20.0, 4.91);
   const double q12 = 2.121 * (f20 / (1.0 + q11 * f20)) * exp(-2.87 * g) * pow(g, 0.902);
   const double q13 = 1.0 + 0.038 * pow(epsilonR / 8.0, 5.1);
-  const double e15 = pow(epsilonR / 15.0, 4.0);
+  const double e15 = power<4>(epsilonR / 15.0);
   const double q14 = 1.0 + 1.203 * e15 / (1.0 + e15);
   const double q15 =
       1.887 * exp(-1.5 * pow(g, 0.84)) * pow(g, q14) /
-      (1.0 + 0.41 * pow(fn / 15.0, 3.0) * pow(u, 2.0 / q13) / (0.125 + pow(u, 1.626 / q13)));
+      (1.0 + 0.41 * power<3>(fn / 15.0) * pow(u, 2.0 / q13) / (0.125 + pow(u, 1.626 / q13)));
   const double q16 = (1.0 + 9.0 / (1.0 + 0.403 * er1 * er1)) * q15;
   const double q17 =
       0.394 * (1.0 - exp(-1.47 * pow(u / 7.0, 0.672))) * (1.0 - exp(-4.25 * pow(fn / 20.0, 1.87)));
   const double q18 = 0.61 * (1.0 - exp(-2.13 * pow(u / 8.0, 1.593))) / (1.0 + 6.544 * pow(g, 4.17));
   const double q19 =
-      0.21 * pow(g, 4.0) /
-      ((1.0 + 0.18 * pow(g, 4.9)) * (1.0 + 0.1 * u * u) * (1.0 + pow(fn / 24.0, 3.0)));
+      0.21 * power<4>(g) /
+      ((1.0 + 0.18 * pow(g, 4.9)) * (1.0 + 0.1 * u * u) * (1.0 + power<3>(fn / 24.0)));
   const double q20 = (0.09 + 1.0 / (1.0 + 0.1 * pow(er1, 2.7))) * q19;
   const double u25 = pow(u, 2.5);
   const double q21 =
       std::abs(1.0 - 42.54 * pow(g, 0.133) * exp(-0.812 * g) * u25 / (1.0 + 0.033 * u25));
-  const double re = pow(fn / 28.843, 12.0);
+  const double re = power<12>(fn / 28.843);
   const double qe = 0.016 + pow(0.0514 * epsilonR * q21, 4.524);
   const double pe = 4.766 * exp(-3.228 * pow(u, 0.641));
-  const double er6 = pow(er1, 6.0);
+  const double er6 = power<6>(er1);
   const double de = 5.086 * qe * re / (0.3838 + 0.386 * qe) * exp(-22.2 * pow(u, 1.92)) /
                     (1.0 + 1.2992 * re) * er6 / (1.0 + 10.0 * er6);
   const double ce =
@@ -229,7 +231,7 @@ OddImpedanceTerms oddImpedanceTerms(double u, double g, double epsilonR, double 
   const double q28 = 0.149 * er1 * er1 * er1 / (94.5 + 0.038 * er1 * er1 * er1);
   const double er15 = pow(er1, 1.5);
   const double q27 = 0.4 * pow(g, 0.84) * (1.0 + 2.5 * er15 / (5.0 + er15));
-  const double e13 = pow(er1 / 13.0, 12.0);
+  const double e13 = power<12>(er1 / 13.0);
   const double q26 = 30.0 - 22.2 * (e13 / (1.0 + 3.0 * e13)) - q29;
   const double q25 =
       (0.3 * fn * fn / (10.0 + fn * fn)) * (1.0 + 2.333 * er1 * er1 / (5.0 + er1 * er1));

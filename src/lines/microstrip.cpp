@@ -4,10 +4,12 @@
 #include <numbers>
 
 #include "lines/constants.h"
+#include "lines/power.h"
 
 namespace kelovard::lines {
 
 namespace {
+using detail::power;
 using std::exp;
 using std::log;
 using std::pow;
@@ -23,7 +25,7 @@ double hammerstadF(double u) {
 double hammerstadA(double u) {
   const double u4 = u * u * u * u;
   const double u52 = u / 52.0;
-  return 1.0 + log((u4 + u52 * u52) / (u4 + 0.432)) / 49.0 + log(1.0 + pow(u / 18.1, 3.0)) / 18.7;
+  return 1.0 + log((u4 + u52 * u52) / (u4 + 0.432)) / 49.0 + log(1.0 + power<3>(u / 18.1)) / 18.7;
 }
 
 // HJ 1980 (5): b(εr) of the filling exponent.
@@ -75,10 +77,10 @@ double normalisedFrequency(double frequency, double height) {
 DispersionTerms kirschningJansenTerms(double u, double epsilonR, double fn) {
   // KJ 1982 (2), constants for fn in GHz·mm.
   return {
-      0.27488 + (0.6315 + 0.525 / pow(1.0 + 0.0157 * fn, 20.0)) * u - 0.065683 * exp(-8.7513 * u),
+      0.27488 + (0.6315 + 0.525 / power<20>(1.0 + 0.0157 * fn)) * u - 0.065683 * exp(-8.7513 * u),
       0.33622 * (1.0 - exp(-0.03442 * epsilonR)),
       0.0363 * exp(-4.6 * u) * (1.0 - exp(-pow(fn / 38.7, 4.97))),
-      1.0 + 2.751 * (1.0 - exp(-pow(epsilonR / 15.916, 8.0)))};
+      1.0 + 2.751 * (1.0 - exp(-power<8>(epsilonR / 15.916)))};
 }
 
 double kirschningJansenEpsilonEff(double staticEpsilonEff, double u, double epsilonR, double fn) {
@@ -98,14 +100,14 @@ double kirschningJansenEpsilonEff(double staticEpsilonEff, const DispersionTerms
 double jansenKirschningExponent(double u, double epsilonR, double fn) {
   // JK 1983 (2)-(4): R1, R2, R7, R10, R11, R12, R15, R16, R17.
   const double r1 = 0.03891 * pow(epsilonR, 1.4);
-  const double r2 = 0.267 * pow(u, 7.0);
+  const double r2 = 0.267 * power<7>(u);
   const double r7 = 1.206 - 0.3144 * exp(-r1) * (1.0 - exp(-r2));
   const double r10 = 0.00044 * pow(epsilonR, 2.136) + 0.0184;
-  const double f6 = pow(fn / 19.47, 6.0);
+  const double f6 = power<6>(fn / 19.47);
   const double r11 = f6 / (1.0 + 0.0962 * f6);
   const double r12 = 1.0 / (1.0 + 0.00245 * u * u);
   const double r15 = 0.707 * r10 * pow(fn / 12.3, 1.097);
-  const double r16 = 1.0 + 0.0503 * epsilonR * epsilonR * r11 * (1.0 - exp(-pow(u / 15.0, 6.0)));
+  const double r16 = 1.0 + 0.0503 * epsilonR * epsilonR * r11 * (1.0 - exp(-power<6>(u / 15.0)));
   return r7 * (1.0 - 1.1241 * r12 / r16 * exp(-0.026 * pow(fn, 1.15656) - r15));
 }
 
@@ -122,11 +124,11 @@ double jansenKirschningImpedance(double staticZ0, double staticEpsilonEff, doubl
   // JK 1983 (2)-(3): R3, R4, R5, R6, R8, R9, R13, R14.
   const double r3 = 4.766 * exp(-3.228 * pow(u, 0.641));
   const double r4 = 0.016 + pow(0.0514 * epsilonR, 4.524);
-  const double r5 = pow(fn / 28.843, 12.0);
+  const double r5 = power<12>(fn / 28.843);
   const double r6 = 22.2 * pow(u, 1.92);
   const double r8 =
       1.0 + 1.275 * (1.0 - exp(-0.004625 * r3 * pow(epsilonR, 1.674) * pow(fn / 18.365, 2.745)));
-  const double er6 = pow(epsilonR - 1.0, 6.0);
+  const double er6 = power<6>(epsilonR - 1.0);
   const double r9 = 5.086 * r4 * r5 / (0.3838 + 0.386 * r4) * exp(-r6) / (1.0 + 1.2992 * r5) * er6 /
                     (1.0 + 10.0 * er6);
   const double r13 = 0.9408 * pow(epsilonEff, r8) - 0.9603;
