@@ -26,7 +26,8 @@ struct CoupledStriplineOptions {
   bool rootPermittivityScaling = true;
 };
 
-/// Modal impedances; both modal εeff are εr (homogeneous line).
+/// Modal impedances; both modal εeff are εr (homogeneous line). At S = 5t the odd mode switches
+/// from Cohn's (20) to (22), and Zodd jumps there (4 % for 85 µm strips, 35 µm copper).
 PairResult analyseCoupledStripline(const CoupledStripline& pair,
                                    CoupledStriplineOptions options = {});
 

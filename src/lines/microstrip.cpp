@@ -16,7 +16,7 @@ using std::pow;
 using std::sqrt;
 constexpr double kPi = std::numbers::pi;
 
-// HJ 1980 (2): f(u) of the air impedance.
+// HJ 1980, ahead of (3): f(u) of the air impedance Z01.
 double hammerstadF(double u) {
   return 6.0 + (2.0 * kPi - 6.0) * exp(-pow(30.666 / u, 0.7528));
 }

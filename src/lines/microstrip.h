@@ -31,7 +31,7 @@ LineResult analyseMicrostrip(const Microstrip& line, double frequency = 0.0,
 /// T = t/h). Unlike the analyses they check nothing: give them inputs inside the model.
 namespace formulas {
 
-/// HJ 1980 (1)-(2): Z01, the impedance of the zero-thickness strip in air, ohm.
+/// HJ 1980 (the equations ahead of (3)): Z01, the zero-thickness strip in air, ohm.
 double hammerstadAirImpedance(double u);
 /// HJ 1980 (3)-(5): static εeff of the zero-thickness strip.
 double hammerstadEpsilonEff(double u, double epsilonR);
