@@ -62,10 +62,8 @@ Prepared prepare(const Coplanar& line) {
   p.status.require(positiveFinite(line.width), "the strip width must be positive");
   p.status.require(positiveFinite(line.slot), "the slot must be positive");
   p.status.require(positiveFinite(line.height), "the substrate height must be positive");
-  p.status.require(std::isfinite(line.thickness) && line.thickness >= 0.0,
-                   "the copper thickness must not be negative");
-  p.status.require(std::isfinite(line.epsilonR) && line.epsilonR >= 1.0,
-                   "the relative permittivity must be at least 1");
+  p.status.requireThickness(line.thickness);
+  p.status.requirePermittivity(line.epsilonR);
   if (p.status.failed()) return p;
   const double d = thicknessWidening(line.width, line.thickness);
   p.status.require(d < line.slot, "the thickness correction closes the slot (t too large for S)");

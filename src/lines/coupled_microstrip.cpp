@@ -251,12 +251,9 @@ PairResult analyseCoupledMicrostrip(const CoupledMicrostrip& pair, double freque
   status.require(positiveFinite(pair.width), "the strip width must be positive");
   status.require(positiveFinite(pair.gap), "the gap must be positive");
   status.require(positiveFinite(pair.height), "the substrate height must be positive");
-  status.require(std::isfinite(pair.thickness) && pair.thickness >= 0.0,
-                 "the copper thickness must not be negative");
-  status.require(std::isfinite(pair.epsilonR) && pair.epsilonR >= 1.0,
-                 "the relative permittivity must be at least 1");
-  status.require(std::isfinite(frequency) && frequency >= 0.0,
-                 "the frequency must not be negative");
+  status.requireThickness(pair.thickness);
+  status.requirePermittivity(pair.epsilonR);
+  status.requireFrequency(frequency);
   if (status.failed()) return finished({0.0, 0.0, 0.0, 0.0, status.status()});
 
   const double u = pair.width / pair.height;

@@ -71,11 +71,9 @@ PairResult analyseCoupledStripline(const CoupledStripline& pair, CoupledStriplin
   status.require(positiveFinite(pair.width), "the strip width must be positive");
   status.require(positiveFinite(pair.gap), "the gap must be positive");
   status.require(positiveFinite(pair.spacing), "the ground-plane spacing must be positive");
-  status.require(std::isfinite(pair.thickness) && pair.thickness >= 0.0,
-                 "the copper thickness must not be negative");
+  status.requireThickness(pair.thickness);
   status.require(pair.thickness < pair.spacing, "the strips must be thinner than the spacing");
-  status.require(std::isfinite(pair.epsilonR) && pair.epsilonR >= 1.0,
-                 "the relative permittivity must be at least 1");
+  status.requirePermittivity(pair.epsilonR);
   if (status.failed()) return finished({0.0, 0.0, 0.0, 0.0, status.status()});
 
   const double er = pair.epsilonR;

@@ -145,12 +145,9 @@ LineResult analyseMicrostrip(const Microstrip& line, double frequency, Microstri
   StatusBuilder status;
   status.require(positiveFinite(line.width), "the strip width must be positive");
   status.require(positiveFinite(line.height), "the substrate height must be positive");
-  status.require(std::isfinite(line.thickness) && line.thickness >= 0.0,
-                 "the copper thickness must not be negative");
-  status.require(std::isfinite(line.epsilonR) && line.epsilonR >= 1.0,
-                 "the relative permittivity must be at least 1");
-  status.require(std::isfinite(frequency) && frequency >= 0.0,
-                 "the frequency must not be negative");
+  status.requireThickness(line.thickness);
+  status.requirePermittivity(line.epsilonR);
+  status.requireFrequency(frequency);
   if (status.failed()) return finished({0.0, 0.0, status.status()});
 
   const double u = line.width / line.height;

@@ -12,6 +12,20 @@ void StatusBuilder::require(bool ok, std::string_view why) {
   if (!ok && status_.validity != Validity::noResult) status_ = {Validity::noResult, why};
 }
 
+void StatusBuilder::requireThickness(double thickness) {
+  require(std::isfinite(thickness) && thickness >= 0.0,
+          "the copper thickness must not be negative");
+}
+
+void StatusBuilder::requirePermittivity(double epsilonR) {
+  require(std::isfinite(epsilonR) && epsilonR >= 1.0,
+          "the relative permittivity must be at least 1");
+}
+
+void StatusBuilder::requireFrequency(double frequency) {
+  require(std::isfinite(frequency) && frequency >= 0.0, "the frequency must not be negative");
+}
+
 void StatusBuilder::merge(const Status& other) {
   if (other.validity == Validity::noResult) require(false, other.note);
   if (other.validity == Validity::outsideRange) bound(false, other.note);

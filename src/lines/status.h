@@ -26,6 +26,10 @@ class StatusBuilder {
   void bound(bool inside, std::string_view what);
   /// Marks the result as no result unless `ok` holds.
   void require(bool ok, std::string_view why);
+  /// The input checks the cross-sections share, each with its reason.
+  void requireThickness(double thickness);    ///< finite and ≥ 0
+  void requirePermittivity(double epsilonR);  ///< finite and ≥ 1
+  void requireFrequency(double frequency);    ///< finite and ≥ 0
   /// Takes over a status found by a part of the computation.
   void merge(const Status& other);
   bool failed() const { return status_.validity == Validity::noResult; }

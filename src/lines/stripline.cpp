@@ -54,11 +54,9 @@ LineResult analyseStripline(const Stripline& line) {
   StatusBuilder status;
   status.require(positiveFinite(line.width), "the strip width must be positive");
   status.require(positiveFinite(line.spacing), "the ground-plane spacing must be positive");
-  status.require(std::isfinite(line.thickness) && line.thickness >= 0.0,
-                 "the copper thickness must not be negative");
+  status.requireThickness(line.thickness);
   status.require(line.thickness < line.spacing, "the strip must be thinner than the spacing");
-  status.require(std::isfinite(line.epsilonR) && line.epsilonR >= 1.0,
-                 "the relative permittivity must be at least 1");
+  status.requirePermittivity(line.epsilonR);
   if (status.failed()) return finished({0.0, 0.0, status.status()});
 
   if (line.thickness == 0.0) {

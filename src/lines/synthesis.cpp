@@ -122,6 +122,28 @@ Solution solveDimension(Analyse&& analyse, double target, Range range,
   return s;
 }
 
+/// The quantity the one-dimensional searches solve for: Z0 of a line, Zdiff of a pair.
+double searchedQuantity(const LineResult& r) {
+  return r.z0;
+}
+double searchedQuantity(const PairResult& r) {
+  return differentialImpedance(r);
+}
+
+/// solveDimension over one member (the width or the gap) of a copy of `board`.
+template <class Line, class Analyse>
+Solution solveMember(double target, const Line& board, double Line::*member, Range range,
+                     Analyse&& analyse, double tolerance = kTolerance) {
+  return solveDimension(
+      [&](double value) {
+        Line line = board;
+        line.*member = value;
+        const auto r = analyse(line);
+        return Evaluation{searchedQuantity(r), r.status};
+      },
+      target, range, tolerance);
+}
+
 /// Width and gap at which the pair's modes meet (zEven, zOdd): Newton-Broyden in (ln W, ln S)
 /// from `start`. Quasi-static modes always have Zodd < Zeven; the dispersive fits of loosely
 /// coupled microstrip may cross.
@@ -188,86 +210,51 @@ Start startFromSingleLine(SingleWidth&& single, double zEven, double zOdd, doubl
 
 Solution microstripWidth(double z0, const Microstrip& board, double frequency,
                          MicrostripOptions options) {
-  return solveDimension(
-      [&](double width) {
-        Microstrip line = board;
-        line.width = width;
-        const LineResult r = analyseMicrostrip(line, frequency, options);
-        return Evaluation{r.z0, r.status};
-      },
-      z0, rangeFor(board.height));
+  return solveMember(
+      z0, board, &Microstrip::width, rangeFor(board.height),
+      [&](const Microstrip& line) { return analyseMicrostrip(line, frequency, options); });
 }
 
 Solution striplineWidth(double z0, const Stripline& board) {
-  return solveDimension(
-      [&](double width) {
-        Stripline line = board;
-        line.width = width;
-        const LineResult r = analyseStripline(line);
-        return Evaluation{r.z0, r.status};
-      },
-      z0, rangeFor(board.spacing));
+  return solveMember(z0, board, &Stripline::width, rangeFor(board.spacing),
+                     [](const Stripline& line) { return analyseStripline(line); });
 }
 
 Solution coplanarWidth(double z0, const Coplanar& board, CoplanarOptions options) {
-  return solveDimension(
-      [&](double width) {
-        Coplanar line = board;
-        line.width = width;
-        const LineResult r = analyseCoplanar(line, options);
-        return Evaluation{r.z0, r.status};
-      },
-      z0, rangeFor(board.height));
+  return solveMember(z0, board, &Coplanar::width, rangeFor(board.height),
+                     [&](const Coplanar& line) { return analyseCoplanar(line, options); });
 }
 
 Solution groundedCoplanarWidth(double z0, const Coplanar& board, CoplanarOptions options) {
-  return solveDimension(
-      [&](double width) {
-        Coplanar line = board;
-        line.width = width;
-        const LineResult r = analyseGroundedCoplanar(line, options);
-        return Evaluation{r.z0, r.status};
-      },
-      z0, rangeFor(board.height));
+  return solveMember(z0, board, &Coplanar::width, rangeFor(board.height),
+                     [&](const Coplanar& line) { return analyseGroundedCoplanar(line, options); });
 }
 
 Solution coupledMicrostripWidth(double zDiff, const CoupledMicrostrip& board, double frequency,
                                 CoupledMicrostripOptions options) {
-  return solveDimension(
-      [&](double width) {
-        CoupledMicrostrip pair = board;
-        pair.width = width;
-        const PairResult r = analyseCoupledMicrostrip(pair, frequency, options);
-        return Evaluation{differentialImpedance(r), r.status};
-      },
-      zDiff, rangeFor(board.height));
+  return solveMember(zDiff, board, &CoupledMicrostrip::width, rangeFor(board.height),
+                     [&](const CoupledMicrostrip& pair) {
+                       return analyseCoupledMicrostrip(pair, frequency, options);
+                     });
 }
 
 Solution coupledMicrostripGap(double zDiff, const CoupledMicrostrip& board, double frequency,
                               CoupledMicrostripOptions options) {
-  return solveDimension(
-      [&](double gap) {
-        CoupledMicrostrip pair = board;
-        pair.gap = gap;
-        const PairResult r = analyseCoupledMicrostrip(pair, frequency, options);
-        return Evaluation{differentialImpedance(r), r.status};
-      },
-      zDiff, rangeFor(board.height));
+  return solveMember(zDiff, board, &CoupledMicrostrip::gap, rangeFor(board.height),
+                     [&](const CoupledMicrostrip& pair) {
+                       return analyseCoupledMicrostrip(pair, frequency, options);
+                     });
 }
 
 PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicrostrip& board,
                                     double frequency, CoupledMicrostripOptions options) {
+  const Microstrip single{board.width, board.height, board.thickness, board.epsilonR};
   const Start start = startFromSingleLine(
       [&](double z0) {
-        const Microstrip single{board.width, board.height, board.thickness, board.epsilonR};
-        return solveDimension(
-            [&](double width) {
-              Microstrip line = single;
-              line.width = width;
-              const LineResult r = analyseMicrostrip(line, frequency);
-              return Evaluation{r.z0, r.status};
-            },
-            z0, rangeFor(board.height), kStartTolerance);
+        return solveMember(
+            z0, single, &Microstrip::width, rangeFor(board.height),
+            [&](const Microstrip& line) { return analyseMicrostrip(line, frequency); },
+            kStartTolerance);
       },
       zEven, zOdd, board.height);
   return solveModes(
@@ -283,26 +270,16 @@ PairSolution coupledMicrostripModes(double zEven, double zOdd, const CoupledMicr
 
 Solution coupledStriplineWidth(double zDiff, const CoupledStripline& board,
                                CoupledStriplineOptions options) {
-  return solveDimension(
-      [&](double width) {
-        CoupledStripline pair = board;
-        pair.width = width;
-        const PairResult r = analyseCoupledStripline(pair, options);
-        return Evaluation{differentialImpedance(r), r.status};
-      },
-      zDiff, rangeFor(board.spacing));
+  return solveMember(
+      zDiff, board, &CoupledStripline::width, rangeFor(board.spacing),
+      [&](const CoupledStripline& pair) { return analyseCoupledStripline(pair, options); });
 }
 
 Solution coupledStriplineGap(double zDiff, const CoupledStripline& board,
                              CoupledStriplineOptions options) {
-  return solveDimension(
-      [&](double gap) {
-        CoupledStripline pair = board;
-        pair.gap = gap;
-        const PairResult r = analyseCoupledStripline(pair, options);
-        return Evaluation{differentialImpedance(r), r.status};
-      },
-      zDiff, rangeFor(board.spacing));
+  return solveMember(
+      zDiff, board, &CoupledStripline::gap, rangeFor(board.spacing),
+      [&](const CoupledStripline& pair) { return analyseCoupledStripline(pair, options); });
 }
 
 PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStripline& board,
@@ -311,21 +288,14 @@ PairSolution coupledStriplineModes(double zEven, double zOdd, const CoupledStrip
   // only has the thickness to make up. Where it has none, the single line for sqrt(Ze·Zo).
   const std::optional<formulas::PairGeometry> exact =
       formulas::cohnZeroThicknessGeometry(zEven, zOdd, board.spacing, board.epsilonR);
-  const Start start = exact ? Start{*exact, 0}
-                            : startFromSingleLine(
-                                  [&](double z0) {
-                                    const Stripline single{board.width, board.spacing,
-                                                           board.thickness, board.epsilonR};
-                                    return solveDimension(
-                                        [&](double width) {
-                                          Stripline line = single;
-                                          line.width = width;
-                                          const LineResult r = analyseStripline(line);
-                                          return Evaluation{r.z0, r.status};
-                                        },
-                                        z0, rangeFor(board.spacing), kStartTolerance);
-                                  },
-                                  zEven, zOdd, board.spacing);
+  const Stripline single{board.width, board.spacing, board.thickness, board.epsilonR};
+  auto singleWidth = [&](double z0) {
+    return solveMember(
+        z0, single, &Stripline::width, rangeFor(board.spacing),
+        [](const Stripline& line) { return analyseStripline(line); }, kStartTolerance);
+  };
+  const Start start =
+      exact ? Start{*exact, 0} : startFromSingleLine(singleWidth, zEven, zOdd, board.spacing);
   return solveModes(
       [&](double width, double gap) {
         CoupledStripline pair = board;
