@@ -5,8 +5,8 @@ tool that runs to its end but reports no rate, or a rate of zero, has rotted.
   check_smoke.py throughput PROGRAM... -- KELOVARD_THROUGHPUT ARGS...
       Every program named (the calculator and each loop, by its row name) has a
       positive, finite answers/s and peak in each output section.
-  check_smoke.py fields KELOVARD_FIELDS_BENCHMARK ARGS...
-      Every benchmark the tool lists ran without an error and reports a
+  check_smoke.py benchmark GOOGLE_BENCHMARK_PROGRAM ARGS...
+      Every benchmark the program lists ran without an error and reports a
       positive, finite rate (iterations per second of real time).
 """
 import json
@@ -62,12 +62,12 @@ def check_throughput(rows, command):
     print(output, end="")
 
 
-def check_fields(command):
+def check_benchmark(command):
     names = run([command[0], "--benchmark_list_tests=true"]).split()
     if not names:
         fail("the tool lists no benchmark")
     with tempfile.TemporaryDirectory() as scratch:
-        report = os.path.join(scratch, "fields.json")
+        report = os.path.join(scratch, "benchmark.json")
         output = run(command + ["--benchmark_out=" + report, "--benchmark_out_format=json"])
         with open(report, encoding="utf-8") as file:
             results = {entry["name"]: entry for entry in json.load(file)["benchmarks"]}
@@ -90,8 +90,8 @@ def main(argv):
     if len(argv) >= 2 and argv[0] == "throughput" and "--" in argv:
         split = argv.index("--")
         check_throughput(argv[1:split], argv[split + 1:])
-    elif len(argv) >= 2 and argv[0] == "fields":
-        check_fields(argv[1:])
+    elif len(argv) >= 2 and argv[0] == "benchmark":
+        check_benchmark(argv[1:])
     else:
         sys.exit(__doc__)
 
