@@ -1,7 +1,7 @@
 // Google Benchmark of the field solver at its default tolerance (0.1 %), one cross-section of
 // each line kind, each typical of a 50 Ω (100 Ω differential) design. Run it on one core, e.g.
 //   taskset -c 2 build/bench/bench/kelovard_solver_benchmark
-// The rate `solves_per_second` is what the smoke test checks.
+// The smoke test (check_smoke.py) checks that each benchmark reports a positive rate.
 
 #include <benchmark/benchmark.h>
 

@@ -2,23 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "lines/synthesis.h"
 
 namespace kelovard::solver {
 
-double microstripSeedWidth(double z, double h, double er) {
-  const double a = z / 60 * std::sqrt((er + 1) / 2) + (er - 1) / (er + 1) * (0.23 + 0.11 / er);
-  const double narrow = 8 * std::exp(a) / (std::exp(2 * a) - 2);
-  if (narrow < 2) return narrow * h;
-  const double b = 376.73 * std::numbers::pi / (2 * z * std::sqrt(er));
-  const double wide = 2 / std::numbers::pi *
-                      (b - 1 - std::log(2 * b - 1) + (er - 1) / (2 * er) * (std::log(b - 1) + 0.39 - 0.61 / er));
-  return wide * h;
+double microstripSeedWidth(double z, double h, double t, double er) {
+  const lines::Solution s = lines::microstripWidth(z, lines::Microstrip{0, h, t, er});
+  return s.found ? s.value : 0;
 }
 
-double striplineSeedWidth(double z, double b, double er) {
-  const double w = 30 * std::numbers::pi * b / (z * std::sqrt(er)) - 0.441 * b;
-  return std::max(w, b / 20);
+double striplineSeedWidth(double z, double b, double t, double er) {
+  const lines::Solution s = lines::striplineWidth(z, lines::Stripline{0, b, t, er});
+  return s.found ? s.value : 0;
+}
+
+double coupledMicrostripSeedWidth(double zDiff, double gap, double h, double t, double er) {
+  const lines::Solution s = lines::coupledMicrostripWidth(zDiff, lines::CoupledMicrostrip{0, gap, h, t, er});
+  return s.found ? s.value : 0;
+}
+
+double coupledStriplineSeedWidth(double zDiff, double gap, double b, double t, double er) {
+  const lines::Solution s = lines::coupledStriplineWidth(zDiff, lines::CoupledStripline{0, gap, b, t, er});
+  return s.found ? s.value : 0;
 }
 
 SynthesisResult synthesizeWidth(const std::function<CrossSection(double)>& section,

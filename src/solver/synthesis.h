@@ -1,6 +1,7 @@
 #pragma once
-// Width synthesis on the field solver: a closed-form seed, then a secant in the logarithms of
-// width and impedance (Z0 goes nearly as a power of W, so the secant is close to straight there).
+// Width synthesis on the field solver: a closed-form seed from the line library, then a secant
+// in the logarithms of width and impedance (Z0 goes nearly as a power of W, so the secant is
+// close to straight there).
 
 #include <functional>
 #include <string>
@@ -9,11 +10,13 @@
 
 namespace kelovard::solver {
 
-/// A width to start from for a microstrip (Wheeler's synthesis as Hammerstad quotes it).
-double microstripSeedWidth(double targetZ0, double height, double epsilonR);
-/// A width to start from for a symmetric stripline of plane spacing b (the wide-strip form
-/// Z0·sqrt(εr) = 30π·b/(W + 0.441·b), kept above b/20).
-double striplineSeedWidth(double targetZ0, double spacing, double epsilonR);
+// Seeds: the line library's closed-form synthesis of the same line (0 when it finds none).
+double microstripSeedWidth(double targetZ0, double height, double thickness, double epsilonR);
+double striplineSeedWidth(double targetZ0, double spacing, double thickness, double epsilonR);
+double coupledMicrostripSeedWidth(double targetZDiff, double gap, double height, double thickness,
+                                  double epsilonR);
+double coupledStriplineSeedWidth(double targetZDiff, double gap, double spacing, double thickness,
+                                 double epsilonR);
 
 struct SynthesisOptions {
   double impedanceTolerance = 0.01;  ///< ohm

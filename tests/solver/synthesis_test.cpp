@@ -1,4 +1,4 @@
-// Width synthesis on the solver: 0.01 Ω in at most 8 solves from the closed-form seeds.
+// Width synthesis on the solver: 0.01 Ω in at most 8 solves from the line library's seeds.
 
 #include <gtest/gtest.h>
 
@@ -30,21 +30,25 @@ TEST(Synthesis, ReachesTheTargetWithinAHundredthOfAnOhmInEightSolves) {
   const double b = 0.5e-3, half = (b - kCopper) / 2;
   const Case cases[] = {
       {"microstrip 50 ohm", [](double w) { return microstrip({w, kCopper, 0}, {0.2e-3, 4.3}); }, z0, 50,
-       microstripSeedWidth(50, 0.2e-3, 4.3)},
+       microstripSeedWidth(50, 0.2e-3, kCopper, 4.3)},
       {"microstrip 75 ohm, etched, masked",
        [](double w) {
          return microstrip({w, kCopper, insetFromEtchFactor(kCopper, 2)}, {0.2e-3, 4.3}, SolderMask{20e-6, 15e-6, 3.5});
        },
-       z0, 75, microstripSeedWidth(75, 0.2e-3, 4.3)},
+       z0, 75, microstripSeedWidth(75, 0.2e-3, kCopper, 4.3)},
       {"stripline 50 ohm", [half](double w) { return stripline({w, kCopper, 0}, {half, 4.0}, {half, 4.0}); }, z0, 50,
-       striplineSeedWidth(50, b, 4.0)},
+       striplineSeedWidth(50, b, kCopper, 4.0)},
       {"coupled microstrip 100 ohm differential",
        [](double w) { return coupledMicrostrip({w, kCopper, 0}, 0.2e-3, {0.2e-3, 4.3}); }, zDiff, 100,
-       microstripSeedWidth(50, 0.2e-3, 4.3)},
+       coupledMicrostripSeedWidth(100, 0.2e-3, 0.2e-3, kCopper, 4.3)},
+      {"coupled stripline 100 ohm differential",
+       [half](double w) { return coupledStripline({w, kCopper, 0}, 0.2e-3, {half, 4.0}, {half, 4.0}); }, zDiff, 100,
+       coupledStriplineSeedWidth(100, 0.2e-3, b, kCopper, 4.0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const SynthesisResult r = synthesizeWidth(c.section, c.impedance, c.target, c.seed);
+    ASSERT_GT(c.seed, 0);
     ASSERT_TRUE(r.converged) << r.message << " after " << r.solves << " solves, Z " << r.impedance;
     EXPECT_LE(r.solves, 8);
     EXPECT_LE(std::abs(r.impedance - c.target), 0.01);
@@ -53,12 +57,10 @@ TEST(Synthesis, ReachesTheTargetWithinAHundredthOfAnOhmInEightSolves) {
   }
 }
 
-TEST(Synthesis, SeedsAreCloseEnoughToStartFrom) {
-  // Wheeler's microstrip synthesis: a 50 Ω line on εr 4.3 has W/h near 1.95; the stripline seed
-  // for 50 Ω at εr 4 (Z0·sqrt(εr) = 100 Ω) has W/b = 30π/100 - 0.441 = 0.501.
-  EXPECT_NEAR(microstripSeedWidth(50, 1e-3, 4.3) / 1e-3, 1.95, 0.05);
-  EXPECT_NEAR(striplineSeedWidth(50, 1e-3, 4.0) / 1e-3, 30 * std::numbers::pi / 100 - 0.441, 1e-12);
-  EXPECT_GT(microstripSeedWidth(20, 1e-3, 4.3), 2e-3);  // the wide branch
+TEST(Synthesis, NoSeedWhereTheClosedFormFindsNoWidth) {
+  // A 1000 Ω microstrip would need a strip far narrower than the closed form's search range.
+  EXPECT_EQ(microstripSeedWidth(1000, 0.2e-3, kCopper, 4.3), 0);
+  EXPECT_GT(microstripSeedWidth(50, 0.2e-3, kCopper, 4.3), 0);
 }
 
 TEST(Synthesis, RefusedStartSaysWhy) {
