@@ -45,7 +45,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 struct Grading {
   double cornerFraction = 3e-2;     ///< first cell at a conductor corner, over the conductor's scale
   double edgeFraction = 1e-4;       ///< the same at the edge of a strip of no thickness
-  double interfaceFraction = 0.05;  ///< first cell at a dielectric interface or mask edge, over
+  double interfaceFraction = 0.25;  ///< first cell at a dielectric interface or mask edge, over
                                     ///< the distance to the neighbouring node
   double growth = 2.25;             ///< size ratio of neighbouring cells within the structure
   double farGrowth = 2.5;           ///< size ratio of neighbouring cells beyond the structure
