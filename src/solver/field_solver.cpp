@@ -1,19 +1,22 @@
-// The field solver, as a reader would look for it: lay out the grid of a cross-section
+// The field solver, as a reader would look for it: lay out what the grid must resolve
 // (makeLayout), build the grid of one level (buildGrid), assemble the stiffness of linear
 // triangles on it (assembleEdges), solve for the potential of every conductor in turn
-// (solvePotentials), take the capacitances from the field energy (energyMatrix), estimate the
-// discretisation error from two levels (extrapolate), and bisect the grid until the estimate meets
-// the tolerance (solveCrossSection).
+// (solvePotentials), take the capacitances from the field energy (energyMatrix), extrapolate two
+// levels to zero cell size and estimate the error from three (extrapolate, relativeStep), and
+// bisect the grid until the estimate meets the tolerance (solveCrossSection).
 //
 // Why this method: the cross-sections of printed circuits are layered, so every interface is a
 // horizontal line and a tensor grid fits them exactly; a sheared band per copper layer makes the
 // sloped sides of an etched trace grid lines too. On such a grid the linear-triangle stiffness is a
-// 7-point stencil that is assembled without a mesh file and factorised by Eigen's sparse Cholesky
-// in a few milliseconds. The field of a conductor corner is singular (it goes as r^(-1/2) at the
-// edge of a thin strip, r^(-1/3) at a right-angled corner); geometric grading towards every corner
-// holds the energy error of the grid to a smooth function of the cell size, which bisecting and
-// extrapolating then removes. The energy of linear elements approaches the true one from above on
-// nested grids, so the two-level differences shrink steadily and make a fair estimate.
+// 5-point stencil (7 points in the sheared bands) that is assembled without a mesh and factorised
+// by Eigen's sparse Cholesky in a few milliseconds. The field of a conductor corner is singular (it
+// goes as r^(-1/2) at the edge of a thin strip, r^(-1/3) at a right-angled corner); geometric
+// grading towards every corner keeps the energy error of the grid a smooth function of the cell
+// size, close to its square, which bisecting and extrapolating then removes. The energy of linear
+// elements approaches the true one from above on nested grids, so the differences between levels
+// shrink steadily and make a fair estimate. The open top is a grounded box 500 structure sizes away:
+// a line over a plane has a dipole far field, whose box bias falls as the square of the distance
+// and measures 1e-6 of Z0 there (against a box four and sixteen times as far).
 
 #include "solver/field_solver.h"
 
@@ -41,7 +44,9 @@ constexpr double kMu0 = 4e-7 * std::numbers::pi;                 // H/m, as the 
 constexpr double kEpsilon0 = 1.0 / (kMu0 * kSpeedOfLight * kSpeedOfLight);  // F/m
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-/// How fine the level-0 grid is; every later level bisects every cell in both directions.
+/// How fine the level-0 grid is; every later level bisects every cell in both directions. Tuned
+/// for the fewest unknowns at which the estimate still meets 0.1 % on typical lines and still
+/// exceeds the true error (against solves two levels finer).
 struct Grading {
   double cornerFraction = 3e-2;     ///< first cell at a conductor corner, over the conductor's scale
   double edgeFraction = 1e-4;       ///< the same at the edge of a strip of no thickness
@@ -656,7 +661,6 @@ struct LevelResult {
   Eigen::MatrixXd capacitance;
   Eigen::MatrixXd vacuum;
   int unknowns = 0;
-  int nx = 0, ny = 0;
   Field field;
 };
 
@@ -699,8 +703,6 @@ Eigen::VectorXd signalPotential(const Eigen::MatrixXd& potential, const Eigen::M
 LevelResult solveLevel(const Layout& layout, const Grading& grading, int level, bool keepField) {
   const Grid grid = buildGrid(layout, grading, level);
   LevelResult result;
-  result.nx = grid.nx;
-  result.ny = grid.ny;
   // The modes solved on this grid: the whole, or half with the axis open (even) and grounded (odd).
   std::vector<std::vector<int>> modeLabels = {grid.label};
   std::vector<bool> modeFloats = {layout.boxFloating};
@@ -764,13 +766,13 @@ LevelResult solveLevel(const Layout& layout, const Grading& grading, int level, 
 // Error estimate and extrapolation.
 
 /// The energy error of the grid falls as the square of the cell size once the corners are graded:
-/// bisecting the grid divides it by four, so the last two levels extrapolate to
-/// C + (C_fine - C_coarse)/3. The estimate of the error is the size of that step, relative to
-/// the diagonal.
+/// bisecting the grid divides it by four, so two levels extrapolate to C + (C_fine - C_coarse)/3.
 Eigen::MatrixXd extrapolate(const Eigen::MatrixXd& coarse, const Eigen::MatrixXd& fine) {
   return fine + (fine - coarse) / 3.0;
 }
 
+/// The largest change of an entry from `from` to `to`, relative to the geometric mean of the
+/// diagonal entries of its row and column.
 double relativeStep(const Eigen::MatrixXd& from, const Eigen::MatrixXd& to) {
   double worst = 0;
   for (Index r = 0; r < to.rows(); ++r) {
@@ -821,7 +823,9 @@ FieldSolution solveCrossSection(const CrossSection& section, const SolverOptions
     // The extrapolated values converge at least as the square of the cell size (four times
     // faster per level), so the error of the last is at most a third of its step from the one before.
     const double error = std::max(relativeStep(lastC, c), relativeStep(lastC0, c0)) / 3;
-    const bool last = level == options.maxLevel;
+    // A finer level has four times the unknowns; none is solved beyond the memory budget.
+    const bool overBudget = 4.0 * fine.unknowns > options.maxUnknowns;
+    const bool last = level == options.maxLevel || overBudget;
     if (error <= options.tolerance || last) {
       if (!allFinite(c) || !allFinite(c0) || !std::isfinite(error)) {
         solution.message = "the solution is not finite";
@@ -835,7 +839,10 @@ FieldSolution solveCrossSection(const CrossSection& section, const SolverOptions
       solution.field = std::move(fine.field);
       solution.status = error <= options.tolerance ? Status::converged : Status::toleranceNotMet;
       if (solution.status == Status::toleranceNotMet) {
-        solution.message = "the error estimate is above the tolerance at the finest level allowed";
+        solution.message = level == options.maxLevel
+                               ? "the error estimate is above the tolerance at the finest level allowed"
+                               : "the error estimate is above the tolerance where the next level would "
+                                 "exceed the unknowns allowed";
       }
       return solution;
     }

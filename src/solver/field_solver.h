@@ -5,10 +5,13 @@
 // Method (field_solver.cpp): linear finite elements on a graded tensor grid that is sheared
 // inside the copper layers so that the sloped sides of etched conductors are grid lines. The grid
 // is fine at every conductor corner and grows geometrically away from it, out to a grounded box
-// far enough away that its bias is below 1e-6 (or, with no plane to tie it to, a box of floating
-// potential that carries no net charge, so that the line's own ground takes all the return
-// charge). The grid is bisected level by level, the capacitances of the last two levels are
-// extrapolated to zero cell size, and the size of that extrapolation is the error estimate.
+// far enough away that its bias is about 1e-6 (or, with no plane to tie it to, a box of floating
+// potential that carries no net charge, so that the line's own grounds take all the return
+// charge). Mirror symmetry about x = 0 is used: half the cross-section is solved, twice for a
+// pair (even and odd mode). The grid is bisected level by level; the capacitances of the last two
+// levels are extrapolated to zero cell size, and a third of the change of that extrapolation from
+// the level before is the error estimate (the extrapolations converge at least four times faster
+// per level).
 
 #include <string>
 #include <vector>
@@ -20,7 +23,10 @@ namespace kelovard::solver {
 /// What a solve is asked for.
 struct SolverOptions {
   double tolerance = 1e-3;  ///< wanted relative error of the capacitances (and so of Z0)
-  int maxLevel = 5;         ///< the finest grid level tried (each level has four times the cells)
+  int maxLevel = 4;         ///< the finest grid level tried (each level has four times the cells)
+  /// No level is solved whose free nodes would exceed this: about 0.7 kB of memory each at the
+  /// peak (the Cholesky factor), so the default keeps a solve under 200 MB.
+  int maxUnknowns = 250'000;
   bool keepField = false;   ///< keep the potential of the finest grid, for drawing
 };
 

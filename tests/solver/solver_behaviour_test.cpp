@@ -100,6 +100,18 @@ TEST(SolverTolerance, AMissedToleranceIsReportedWithFiniteValues) {
   EXPECT_LT(std::abs(relative(line.z0, reference.z0)), 3 * r.relativeError + 1e-3);
 }
 
+TEST(SolverTolerance, TheUnknownsBudgetStopsTheRefinementAndSaysSo) {
+  SolverOptions options;
+  options.tolerance = 1e-7;
+  options.maxUnknowns = 20'000;
+  const FieldSolution r = solveCrossSection(microstrip({0.3e-3, kCopper, 0}, {0.2e-3, 4.3}), options);
+  EXPECT_EQ(r.status, Status::toleranceNotMet);
+  EXPECT_NE(r.message.find("unknowns"), std::string::npos) << r.message;
+  EXPECT_LE(r.unknowns, options.maxUnknowns);
+  EXPECT_LT(r.level, options.maxLevel);
+  EXPECT_TRUE(std::isfinite(singleLine(r).z0));
+}
+
 TEST(SolverTolerance, TighterToleranceSolvesFinerAndStaysWithinTheEstimate) {
   const CrossSection s = stripline({0.2e-3, kCopper, 0}, {0.2e-3, 4}, {0.2e-3, 4});
   SolverOptions loose, tight;
