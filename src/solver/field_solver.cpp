@@ -115,6 +115,7 @@ struct Layout {
   std::vector<Band> bands;         ///< sorted upwards
   std::vector<Block> blocks;
   int signals = 0;                 ///< signal labels in the solved part
+  bool firstSignalMirrored = false;  ///< a pair's first signal is the mirror image of the solved one
   bool boxFloating = false;        ///< no plane: the box floats and carries no net charge
   bool groundBelow = true;
   bool groundAbove = false;
@@ -196,6 +197,9 @@ double conductorScale(const CrossSection& section, const Conductor& c) {
 Layout makeLayout(const CrossSection& section, const Grading& grading) {
   Layout layout;
   layout.symmetry = findSymmetry(section);
+  if (layout.symmetry == Symmetry::pair) {
+    layout.firstSignalMirrored = section.conductors[static_cast<std::size_t>(signalIndices(section)[0])].right <= 0;
+  }
   const bool half = layout.symmetry != Symmetry::none;
   layout.groundBelow = section.groundBelow;
   layout.groundAbove = section.groundAbove;
@@ -679,7 +683,9 @@ Field fieldOf(const Grid& grid, const Layout& layout, const std::vector<Eigen::V
       const Index p = static_cast<Index>(grid.node(i, j));
       double u = modes[0][p];
       if (layout.symmetry == Symmetry::pair) {
-        u = mirror ? (modes[0][p] - modes[1][p]) / 2 : (modes[0][p] + modes[1][p]) / 2;
+        // Even plus odd is the solved strip at 1 V and its mirror image at 0 V.
+        const bool solvedSide = mirror == layout.firstSignalMirrored;
+        u = solvedSide ? (modes[0][p] + modes[1][p]) / 2 : (modes[0][p] - modes[1][p]) / 2;
       }
       field.x.push_back(mirror ? -grid.x[static_cast<std::size_t>(p)] : grid.x[static_cast<std::size_t>(p)]);
       field.potential.push_back(u);

@@ -39,7 +39,7 @@ Frame frameOf(const CrossSection& section) {
   Frame f;
   f.left = (xMin - margin) * 1e6;
   f.right = (xMax + margin) * 1e6;
-  f.bottom = (section.groundBelow ? -0.03 * yMax : -0.5 * yMax) * 1e6;
+  f.bottom = (section.groundBelow ? -0.06 * yMax : -0.5 * yMax) * 1e6;
   f.top = (section.groundAbove ? 1.03 * yMax : yMax + 0.6 * margin) * 1e6;
   return f;
 }
@@ -167,7 +167,7 @@ std::string drawCrossSection(const CrossSection& section, const FieldSolution& s
       polygon(out, f, outline(section, c, f, section.mask->overCopper), "class=\"mask\" fill=\"#4a9a5a\" fill-opacity=\"0.6\"");
     }
   }
-  const double plane = 0.02 * height * 1e-6;
+  const double plane = 0.04 * (f.top - f.bottom) * 1e-6 / 3;  // drawn thick enough to see
   if (section.groundBelow) rect(out, f, f.left * 1e-6, -plane, f.right * 1e-6, 0, "class=\"plane\" fill=\"#b87333\"");
   if (section.groundAbove) {
     const double top = interfaceHeight(section, layers);

@@ -56,6 +56,15 @@ def main():
     lines = [p for p in root.iter(SVG + "path") if p.get("class") == "equipotential"]
     if not lines or not lines[0].get("d"):
         raise SystemExit("no equipotential lines drawn")
+    # The field drawn is the first signal's (the left strip) at 1 V with the other at 0 V: its
+    # equipotentials crowd round the left strip.
+    xs = []
+    for p in lines:
+        for move in p.get("d").replace("L", "M").split("M")[1:]:
+            xs.append(float(move.split(",")[0]) + ox)
+    mean_x = sum(xs) / len(xs)
+    if not mean_x < -S / 2 * 1e6:
+        raise SystemExit(f"the equipotentials centre at x = {mean_x:.1f} um, not round the first (left) signal")
     print(f"{path}: {len(drawn)} conductors where the input puts them, {len(lines)} equipotential paths")
     return 0
 
