@@ -46,6 +46,11 @@ void CoupledStripline(benchmark::State& state) {
   const double half = (0.505e-3 - kCopper) / 2;
   solve(state, coupledStripline({0.12e-3, kCopper, 0}, 0.2e-3, {half, 4.3}, {half, 4.3}));
 }
+// Without back metal the field fills both half-spaces: the slowest of the line kinds.
+void Coplanar(benchmark::State& state) {
+  solve(state, coplanarWaveguide({0.609e-3, kCopper, 0}, 0.209e-3, std::numeric_limits<double>::infinity(),
+                                 {1.6e-3, 4.5}, false));
+}
 void GroundedCoplanar(benchmark::State& state) {
   solve(state, coplanarWaveguide({0.30e-3, kCopper, 0}, 0.15e-3, std::numeric_limits<double>::infinity(),
                                  {0.2e-3, 4.3}, true));
@@ -57,6 +62,7 @@ BENCHMARK(Stripline)->Unit(benchmark::kMillisecond);
 BENCHMARK(StriplineTwoLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoupledMicrostrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoupledStripline)->Unit(benchmark::kMillisecond);
+BENCHMARK(Coplanar)->Unit(benchmark::kMillisecond);
 BENCHMARK(GroundedCoplanar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
