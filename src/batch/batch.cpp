@@ -174,6 +174,7 @@ std::variant<TableLayout, UsageError> readHeader(CsvReader& reader, const Reques
   if (!reader.next(header)) return UsageError{"the table has no header row"};
   if (!header.problem.empty()) return UsageError{"the table's header: " + header.problem};
   TableLayout layout;
+  std::array<bool, kColumnCount> inHeader{};
   for (std::size_t i = 0; i < header.count; ++i) {
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
@@ -181,9 +182,10 @@ std::variant<TableLayout, UsageError> readHeader(CsvReader& reader, const Reques
     if (!infoOf(*column).input) {
       return UsageError{"column '" + std::string(name) + "' in the table's header is a result, not an input"};
     }
-    if (present[indexOf(*column)]) {
+    if (inHeader[indexOf(*column)]) {
       return UsageError{"column '" + std::string(name) + "' twice in the table's header"};
     }
+    inHeader[indexOf(*column)] = true;
     present[indexOf(*column)] = true;
     layout.fieldColumns.push_back(column);
   }
