@@ -381,7 +381,8 @@ TEST(HelpAndVersion, ListEveryOptionAndColumnOnStandardOutput) {
                            "START:STOP:STEP", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
-  for (const auto& column : csvRecords(kHeader)[0]) {
+  const auto header = csvRecords(kHeader);
+  for (const auto& column : header.at(0)) {
     EXPECT_NE(help.out.find("\n  " + column + " "), std::string::npos) << column;
   }
   const BatchRun version({"--version"});
