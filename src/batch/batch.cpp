@@ -257,7 +257,10 @@ class RowOutput {
     }
     if (!computed) {
       ++errors_;
-      err_ << kProgram << ": row " << rows_ << ": " << cells[indexOf(Column::error)] << '\n';
+      // One write per report: standard error is unbuffered.
+      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
+                                 cells[indexOf(Column::error)] + "\n";
+      err_.write(report.data(), static_cast<std::streamsize>(report.size()));
     }
     text_.clear();
     appendRow(request_.format, cells, text_);
