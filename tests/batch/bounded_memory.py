@@ -35,8 +35,11 @@ def run(name, arguments, rows, feed=None):
     reader = threading.Thread(target=count_lines, args=(child.stdout, counted))
     reader.start()
     if feed:
-        feed(child.stdin)
-        child.stdin.close()
+        try:
+            feed(child.stdin)
+            child.stdin.close()
+        except BrokenPipeError:
+            failures.append(f"{name}: the program stopped reading its table")
     reader.join()
     err = child.stderr.read().decode("utf-8", "replace")
     status = child.wait()
