@@ -371,6 +371,11 @@ TEST(Formats, TheTableAlignsItsColumnsUnderAUnitsLine) {
   EXPECT_EQ(lines[1].find("surface") + 7, widthEnd);
   EXPECT_EQ(lines[2].find("2043.8") + 6, widthEnd);
   EXPECT_EQ(lines[3].find("116.6") + 5, widthEnd);
+  // A line end inside a quoted cell does not break the row.
+  const BatchRun quoted({"-", "--format=table", "z0=50"},
+                        "line,height,copper,er\n\"micro\nstrip\",62,1,4.5\n");
+  EXPECT_EQ(std::count(quoted.out.begin(), quoted.out.end(), '\n'), 3);
+  EXPECT_NE(quoted.out.find("micro strip"), std::string::npos);
 }
 
 TEST(HelpAndVersion, ListEveryOptionAndColumnOnStandardOutput) {
