@@ -72,7 +72,7 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
                                                         std::ostream& out) {
   CLI::App app{
       "Stripline and microstrip line calculations for a table of cases or a sweep, with the\n"
-      "numbers of the KeloVard dialogue.",
+      "numbers of the KeloVard dialogue.\n",
       std::string(kProgram)};
   app.get_formatter()->column_width(24);
   app.footer(columnHelp());
@@ -89,8 +89,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
       ->type_name("DIGITS");
   app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);
   app.add_option("cases", positionals,
-                 "a CSV table (a file, or - for standard input) and NAME=VALUE columns")
-      ->type_name("[TABLE] [NAME=VALUE...]");
+                 "TABLE: a CSV file, or - for standard input; NAME=VALUE: a column for every row")
+      ->type_name("");
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
