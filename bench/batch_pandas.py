@@ -188,7 +188,8 @@ def compute(table):
     out["width"] = finite(width)
     out["eeff"] = np.where(microstrip, finite(eeff), np.nan)
     out["alpha_cu"] = finite(alpha_cu)
-    out["alpha_diel"] = finite(alpha_diel)
+    # A loss request gives both losses or neither.
+    out["alpha_diel"] = finite(np.where(np.isfinite(alpha_cu), alpha_diel, np.nan))
     out["alpha_total"] = finite(alpha_cu + alpha_diel)
     out["length"] = finite(length)
     out["phase"] = finite(phase)

@@ -1,5 +1,6 @@
 #include "batch_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -19,16 +20,22 @@ constexpr std::string_view kFullHeader =
 struct Units {
   std::string_view name;
   double heightLow, heightHigh;
-  double widthLow, widthHigh;
+  double boardPerSurface;  // surface units per board unit
   double lengthLow, lengthHigh;
 };
 constexpr std::array<Units, 5> kUnits{{
-    {"mil", 4, 62, 3, 120, 100, 4000},
-    {"in/mil", 4, 62, 0.003, 0.12, 0.1, 4},
-    {"cm/mil", 4, 62, 0.0076, 0.3, 0.25, 10},
-    {"mm", 0.1, 1.6, 0.076, 3, 2.5, 100},
-    {"cm/mm", 0.1, 1.6, 0.0076, 0.3, 0.25, 10},
+    {"mil", 4, 62, 1, 100, 4000},
+    {"in/mil", 4, 62, 0.001, 0.1, 4},
+    {"cm/mil", 4, 62, 0.00254, 0.25, 10},
+    {"mm", 0.1, 1.6, 1, 2.5, 100},
+    {"cm/mm", 0.1, 1.6, 0.1, 0.25, 10},
 }};
+
+// Width ratios W / h where a formula changes form: 0.7 (the stripline's wide
+// strip loss), 1 (the microstrip impedance), 2 (the microstrip's wide strip
+// loss). A width that falls on one in its decimal digits gives one form in
+// single precision and the other in double, so the drawn ratios keep 1 % away.
+constexpr std::array<double, 3> kFormEdges{0.7, 1.0, 2.0};
 constexpr std::array<std::string_view, 3> kCopperOz{"0.5", "1", "2"};
 
 // A value with a few significant digits, as typed into a table.
@@ -79,14 +86,20 @@ void BatchTable::appendRow(std::string& chunk) {
   chunk += ',';
   appendNumber(chunk, uniform(2.2, 10.2), 2);
   chunk += ',';
-  // Synthesis and analysis in turn: z0 given, or width given.
+  // Synthesis and analysis in turn: z0 given, or width given. A stripline
+  // between boards this thin leaves no width for high impedances.
   if (given_ % 2 == 0) {
-    appendNumber(chunk, uniform(30, 90), 1);
+    appendNumber(chunk, microstrip ? uniform(30, 90) : uniform(25, 55), 1);
     chunk += ',';
   } else {
     chunk += ',';
-    const double width = uniform(units.widthLow, units.widthHigh);
-    appendNumber(chunk, width, decimalsFor(width));
+    double ratio = uniform(0.1, 4);
+    while (std::any_of(kFormEdges.begin(), kFormEdges.end(),
+                       [&](double edge) { return std::abs(ratio / edge - 1) < 0.01; })) {
+      ratio = uniform(0.1, 4);
+    }
+    const double width = ratio * height * units.boardPerSurface;
+    appendNumber(chunk, width, decimalsFor(width) + 1);
   }
   if (workload_ == Workload::full) {
     chunk += ',';

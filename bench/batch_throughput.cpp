@@ -158,14 +158,24 @@ constexpr std::string_view kResults[] = {"width", "z0",          "eeff",
 
 // kelovard-batch stores single-precision values and the script computes in
 // double precision with the same formulas: they agree to a few units in the
-// seventh digit, more where a difference of near values (a width less its
-// thickness correction, a length less its end extension) loses digits. A
-// relative 1e-4 of the larger value, or 1e-5 of the column's typical size
-// where the value itself is near zero, is far inside any changed formula or
-// constant, and far outside that rounding.
-bool agree(double batch, double script) {
-  const double scale = std::max(std::abs(batch), std::abs(script));
-  return std::abs(batch - script) <= 1e-4 * scale || std::abs(batch - script) <= 1e-9;
+// seventh digit. A relative 1e-4 is far inside any changed formula or constant
+// and far outside that rounding. A width (a strip less its thickness
+// correction) and a length (less the open end's extension) are differences of
+// terms about the board's thickness, whose rounding is then that of the
+// thickness: they are held to 1e-4 of the larger of the value and the board
+// thickness in surface units.
+bool agree(double batch, double script, double scale) {
+  scale = std::max({std::abs(batch), std::abs(script), scale});
+  return std::abs(batch - script) <= 1e-4 * scale;
+}
+
+// Surface units per board unit of each unit choice.
+std::optional<double> boardPerSurface(std::string_view units) {
+  if (units == "mil" || units == "mm") return 1.0;
+  if (units == "in/mil") return 0.001;
+  if (units == "cm/mil") return 0.00254;
+  if (units == "cm/mm") return 0.1;
+  return std::nullopt;
 }
 
 void checkAgreement(const std::string& batchPath, const std::string& scriptPath) {
@@ -191,6 +201,13 @@ void checkAgreement(const std::string& batchPath, const std::string& scriptPath)
     pairs.push_back({name, static_cast<std::size_t>(b - batchHeader.begin()),
                      static_cast<std::size_t>(s - scriptHeader.begin())});
   }
+  const auto at = [&](std::string_view name) {
+    const auto found = std::find(batchHeader.begin(), batchHeader.end(), name);
+    if (found == batchHeader.end()) fail("no column " + std::string(name));
+    return static_cast<std::size_t>(found - batchHeader.begin());
+  };
+  const std::size_t heightColumn = at("height");
+  const std::size_t unitsColumn = at("units");
   long row = 0;
   long disagreements = 0;
   while (std::getline(batch, batchLine)) {
@@ -201,10 +218,15 @@ void checkAgreement(const std::string& batchPath, const std::string& scriptPath)
     if (b.size() != batchHeader.size() || s.size() != scriptHeader.size()) {
       fail("row " + std::to_string(row) + ": not as many cells as the header");
     }
+    const std::optional<double> height = numberOf(b[heightColumn]);
+    const std::optional<double> ratio = boardPerSurface(b[unitsColumn]);
+    const double thickness = height && ratio ? *height * *ratio : 0.0;
     for (const Pair& pair : pairs) {
       const std::optional<double> x = numberOf(b[pair.batch]);
       const std::optional<double> y = numberOf(s[pair.script]);
-      const bool same = x && y ? agree(*x, *y) : b[pair.batch].empty() == s[pair.script].empty();
+      const double scale = pair.name == "width" || pair.name == "length" ? thickness : 0.0;
+      const bool same =
+          x && y ? agree(*x, *y, scale) : b[pair.batch].empty() == s[pair.script].empty();
       if (!same && ++disagreements <= 5) {
         std::cerr << "row " << row << ", " << pair.name << ": kelovard-batch '" << b[pair.batch]
                   << "', the script '" << s[pair.script] << "'\n";
