@@ -12,11 +12,11 @@
 // fields may hold commas, quotes and line ends), not with the program's.
 //
 // Layout of an input:
-//   byte 0   bits 0-2: the number of arguments (0 to 7) taken from the bytes
+//   byte 0   bits 0-3: the number of arguments (0 to 15) taken from the bytes
 //            that follow, each ending at a zero byte or a line feed;
-//            bit 3: the table is read from standard input, `-` being added as
+//            bit 4: the table is read from standard input, `-` being added as
 //            the last argument (without it the arguments alone make the rows);
-//            bit 4: the output fails as a full disk does after the number of
+//            bit 5: the output fails as a full disk does after the number of
 //            bytes in the next two bytes (little-endian);
 //   then the arguments, then the table bytes (standard input).
 // Inputs whose sweeps would make more than kMostRowsRun rows, or that name a
@@ -39,9 +39,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.h"
+#include "console/system_streams.h"
 
 namespace {
 
@@ -64,16 +67,20 @@ constexpr std::string_view kProgram = "kelovard-batch: ";
 // belongs to the line end) outside quotes. A quote opens a quoted field only at
 // the start of a field; inside one, two quotes stand for one; the field goes on
 // after the closing quote up to the next comma or line end. A line feed at the
-// very end of the text ends the last record and opens none.
+// very end of the text ends the last record and opens none. As the program's
+// manual has it, an empty line is no record and a UTF-8 byte-order mark at the
+// start is dropped.
 
 using Record = std::vector<std::string>;
 
 std::vector<Record> readRecords(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<Record> records;
   Record record;
   std::string field;
   bool quoted = false;
   bool atFieldStart = true;
+  bool sawQuote = false;  // in this record
   const auto endField = [&] {
     record.push_back(std::move(field));
     field.clear();
@@ -82,8 +89,10 @@ std::vector<Record> readRecords(std::string_view text) {
   const auto endRecord = [&] {
     if (!field.empty() && field.back() == '\r') field.pop_back();
     endField();
-    records.push_back(std::move(record));
+    const bool empty = record.size() == 1 && record.front().empty() && !sawQuote;
+    if (!empty) records.push_back(std::move(record));
     record.clear();
+    sawQuote = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -99,6 +108,7 @@ std::vector<Record> readRecords(std::string_view text) {
     } else if (c == '"' && atFieldStart) {
       quoted = true;
       atFieldStart = false;
+      sawQuote = true;
     } else if (c == ',') {
       endField();
     } else if (c == '\n') {
@@ -121,6 +131,7 @@ struct Arguments {
   bool namesFile = false;         // a positional argument other than `-`
   bool asksHelp = false;          // --help or --version: no rows
   bool csvOutput = true;          // no --format, or --format=csv
+  bool jsonOutput = false;        // --format=jsonl
   bool understood = true;         // every sweep could be counted here
   bool malformedSweep = false;    // a sweep no reading could accept
   // The rows the sweeps make: the smallest and the largest count that a
@@ -182,14 +193,17 @@ Arguments argumentsOf(std::vector<std::string> list) {
   args.list = std::move(list);
   for (const std::string& arg : args.list) {
     if (arg == "-") {
+      // A second table is not counted here.
+      if (args.readsTable) args.understood = false;
       args.readsTable = true;
     } else if (arg.starts_with("-")) {
-      if (arg == "--help" || arg == "--version") args.asksHelp = true;
+      const bool flag = arg == "--help" || arg == "-h" || arg == "--version";
+      if (flag) args.asksHelp = true;
       if (arg.starts_with("--format") && arg != "--format=csv") args.csvOutput = false;
-      // An option whose value follows as the next argument is not read here.
-      if (arg.find('=') == std::string::npos && arg != "--help" && arg != "--version") {
-        args.understood = false;
-      }
+      if (arg == "--format=jsonl") args.jsonOutput = true;
+      // An option whose value follows as the next argument, or the end of the
+      // options ("--"), is not read here.
+      if (arg.find('=') == std::string::npos && !flag) args.understood = false;
     } else if (const std::size_t equals = arg.find('='); equals == std::string::npos) {
       args.namesFile = true;
     } else {
@@ -215,12 +229,16 @@ Arguments argumentsOf(std::vector<std::string> list) {
 // ---------------------------------------------------------------------------
 // Streams.
 
-// Takes `room` bytes, then fails as a full disk does.
-class FullDisk final : public std::streambuf {
+// Takes `room` bytes, then fails as a full disk does, and tells so as the
+// program's own output buffer does.
+class FullDisk final : public std::streambuf, public kelovard::FailureReporting {
  public:
   explicit FullDisk(std::size_t room) : room_(room) {}
   const std::string& bytes() const { return bytes_; }
   bool failed() const { return failed_; }
+  std::error_code failure() const override {
+    return failed_ ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -321,6 +339,43 @@ std::size_t checkRows(const std::vector<Record>& output, std::string_view out,
   return errors;
 }
 
+// The lines of a text, each without its line feed.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// True when the object on `line` has the key `name`. Outside a string a key is
+// preceded by '{' or ','; inside one a quote is escaped, so '{"name":' or
+// ',"name":' cannot be part of a string's text.
+bool hasKey(std::string_view line, std::string_view name) {
+  const std::string key = "\"" + std::string(name) + "\":";
+  return line.starts_with("{" + key) || line.find("," + key) != std::string_view::npos;
+}
+
+// JSON lines: one object a row, a row with no error having both z0 and width.
+// Returns the rows and the rows with an error.
+std::pair<std::size_t, std::size_t> checkJsonLines(std::string_view out, std::string_view err) {
+  if (!out.empty() && !out.ends_with('\n')) fail("JSON lines without a last line end", out, err);
+  std::size_t rows = 0;
+  std::size_t errors = 0;
+  for (const std::string_view line : linesOf(out)) {
+    ++rows;
+    if (!line.starts_with('{') || !line.ends_with('}')) fail("a JSON line that is no object", out, err);
+    if (hasKey(line, "error")) {
+      ++errors;
+    } else if (!hasKey(line, "z0") || !hasKey(line, "width")) {
+      fail("a JSON line with no impedance and no error", out, err);
+    }
+  }
+  return {rows, errors};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -329,18 +384,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   input.remove_prefix(1);
   std::size_t room = static_cast<std::size_t>(-1);
-  if ((flags & 0x10) != 0) {
+  if ((flags & 0x20) != 0) {
     if (input.size() < 2) return 0;
     room = std::size_t{data[1]} | std::size_t{data[2]} << 8;
     input.remove_prefix(2);
   }
   std::vector<std::string> list;
-  for (int i = 0; i < (flags & 0x07); ++i) {
+  for (int i = 0; i < (flags & 0x0f); ++i) {
     const std::size_t end = input.find_first_of(std::string_view("\0\n", 2));
     list.emplace_back(input.substr(0, end));
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
-  if ((flags & 0x08) != 0) list.emplace_back("-");
+  if ((flags & 0x10) != 0) list.emplace_back("-");
   const Arguments args = argumentsOf(std::move(list));
   if (args.namesFile) return 0;
   if (args.fewestRows > kMostRowsRun && args.mostRows <= kMostSweepRows) return 0;
@@ -361,12 +416,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& written = outBuffer.bytes();
   const std::string report = err.str();
 
-  // Usage errors first: nothing written, one line saying so.
+  // Every report is a whole line of its own, named after the program.
+  if (!report.empty() && !report.ends_with('\n')) fail("a report without its line end", written, report);
+  for (const std::string_view line : linesOf(report)) {
+    if (!line.starts_with(kProgram)) fail("a report line not starting kelovard-batch:", written, report);
+  }
+  // Usage errors: nothing written, one line saying so.
   if (status == 2) {
     if (!written.empty()) fail("a usage error with something on standard output", written, report);
-    if (lineCount(report) != 1 || !report.ends_with('\n') || !report.starts_with(kProgram)) {
-      fail("a usage error without one kelovard-batch: line", written, report);
-    }
+    if (lineCount(report) != 1) fail("a usage error without one line on standard error", written, report);
     return 0;
   }
   if (args.fewestRows > kMostSweepRows) fail("a sweep of more than 10^8 rows was run", written, report);
@@ -380,36 +438,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (args.asksHelp || !args.csvOutput || !args.understood) return 0;
+  if (args.asksHelp || !args.understood || (!args.csvOutput && !args.jsonOutput)) return 0;
 
-  const std::vector<Record> output = readRecords(written);
-  if (output.empty()) {
-    // Nothing at all is written only when there was nothing to read, and is then an error.
-    if (!(args.readsTable && tableRows == 0) || status != 1) {
-      fail("no output table after a run with status " + std::to_string(status), written, report);
-    }
-    return 0;
+  std::size_t rowCount = 0;
+  std::size_t errorRows = 0;
+  if (args.jsonOutput) {
+    std::tie(rowCount, errorRows) = checkJsonLines(written, report);
+  } else {
+    const std::vector<Record> output = readRecords(written);
+    if (output.empty()) fail("no output table after a run with status " + std::to_string(status), written, report);
+    Record header = output.front();
+    std::sort(header.begin(), header.end());
+    std::vector<std::string> columns(kColumns.begin(), kColumns.end());
+    std::sort(columns.begin(), columns.end());
+    if (header != columns) fail("the output does not start with the fixed header", written, report);
+    rowCount = output.size() - 1;
+    errorRows = checkRows(output, written, report);
   }
-  Record header = output.front();
-  std::sort(header.begin(), header.end());
-  std::vector<std::string> columns(kColumns.begin(), kColumns.end());
-  std::sort(columns.begin(), columns.end());
-  if (header != columns) fail("the output does not start with the fixed header", written, report);
-  const double rows = static_cast<double>(output.size() - 1);
+  const auto rows = static_cast<double>(rowCount);
   if (rows < tableRows * args.fewestRows || rows > tableRows * args.mostRows) {
-    fail("wrote " + std::to_string(rows) + " rows for " + std::to_string(tableRows) +
+    fail("wrote " + std::to_string(rowCount) + " rows for " + std::to_string(tableRows) +
              " table rows times a sweep of " + std::to_string(args.fewestRows) + " to " +
              std::to_string(args.mostRows),
          written, report);
   }
-  const std::size_t errorRows = checkRows(output, written, report);
   std::size_t reportedRows = 0;
-  for (std::size_t from = 0; from < report.size();) {
-    const std::size_t end = std::min(report.find('\n', from), report.size());
-    if (std::string_view(report).substr(from, end - from).starts_with(std::string(kProgram) + "row ")) {
-      ++reportedRows;
-    }
-    from = end + 1;
+  for (const std::string_view line : linesOf(report)) {
+    if (line.starts_with(std::string(kProgram) + "row ")) ++reportedRows;
   }
   if (reportedRows != errorRows) {
     fail(std::to_string(errorRows) + " error rows but " + std::to_string(reportedRows) +
