@@ -260,8 +260,14 @@ void measureWorkload(const Options& options, Workload workload) {
   const long tableBytes = writeTable(table, options.rows, workload);
 
   // The reference run: kelovard-batch's output, whose size the limit loop writes.
-  const Measured reference = kelovard::bench::runOnFiles(options.batch, {"-"}, table, output);
-  if (reference.status != 0) {
+  // Some rows of a table have no result (the losses of a stripline cross-section
+  // that suits neither loss formula): their error cells are part of the output
+  // and their reports go to a file, one line a row.
+  const std::string errors = base + ".err";
+  const Measured reference =
+      kelovard::bench::runOnFiles(options.batch, {"-"}, table, output, errors);
+  const long errorRows = shapeOf(errors).lines;
+  if (reference.status != (errorRows > 0 ? 1 : 0)) {
     fail("kelovard-batch ended with status " + std::to_string(reference.status) + " on " + table);
   }
   const FileShape shape = shapeOf(output);
@@ -275,7 +281,8 @@ void measureWorkload(const Options& options, Workload workload) {
   // The script against the stored values of kelovard-batch.
   const std::string full = base + ".full.out";
   const std::string scripted = base + ".pandas.out";
-  if (kelovard::bench::runOnFiles(options.batch, {"--digits=full", "-"}, table, full).status != 0) {
+  if (kelovard::bench::runOnFiles(options.batch, {"--digits=full", "-"}, table, full, "/dev/null")
+          .status != reference.status) {
     fail("kelovard-batch --digits=full failed on " + table);
   }
   if (kelovard::bench::runOnFiles(options.python, {options.pandasScript, table}, "/dev/null",
@@ -296,9 +303,11 @@ void measureWorkload(const Options& options, Workload workload) {
   for (int run = 0; run < options.runs; ++run) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       const Program& program = programs[p];
-      const Measured measured =
-          kelovard::bench::runOnFiles(program.path, program.arguments, table, output);
-      if (measured.status != 0) fail(program.name + " ended with status " + std::to_string(measured.status));
+      const Measured measured = kelovard::bench::runOnFiles(program.path, program.arguments, table,
+                                                            output, "/dev/null");
+      if (measured.status != (p == 0 ? reference.status : 0)) {
+        fail(program.name + " ended with status " + std::to_string(measured.status));
+      }
       seconds[p].push_back(measured.seconds);
       peaks[p] = std::max(peaks[p], measured.peakKib);
       // The limit loop must write as much as kelovard-batch, or it is no limit;
@@ -312,11 +321,13 @@ void measureWorkload(const Options& options, Workload workload) {
     }
   }
 
-  std::printf("\n== %s: %ld rows (%s), input %.1f MB, output %.1f MB\n",
+  std::printf("\n== %s: %ld rows (%s), %ld of them with an error cell;"
+              " input %.1f MB, output %.1f MB\n",
               std::string(workloadName(workload)).c_str(), options.rows,
               workload == Workload::impedance ? "impedance alone"
                                               : "impedance, attenuation and length or phase",
-              static_cast<double>(tableBytes) / 1e6, static_cast<double>(shape.bytes) / 1e6);
+              errorRows, static_cast<double>(tableBytes) / 1e6,
+              static_cast<double>(shape.bytes) / 1e6);
   std::printf("median of %d runs, input from the file, output to a file\n", options.runs);
   std::printf("  %-30s %12s %10s\n", "", "rows/s", "peak KiB");
   std::vector<double> rates;
@@ -337,8 +348,9 @@ void measurePeak(const Options& options) {
   long lines = 0;
   const Measured run = kelovard::bench::runPiped(
       options.batch, {"-"}, [&](std::string& chunk) { return table.next(chunk); },
-      [&](std::string_view chunk) { lines += std::count(chunk.begin(), chunk.end(), '\n'); });
-  if (run.status != 0 || run.inputCut || lines != options.peakRows + 1) {
+      [&](std::string_view chunk) { lines += std::count(chunk.begin(), chunk.end(), '\n'); },
+      "/dev/null");
+  if (run.status > 1 || run.inputCut || lines != options.peakRows + 1) {
     fail("the streamed table did not run through: status " + std::to_string(run.status) + ", " +
          std::to_string(lines) + " lines");
   }

@@ -86,8 +86,9 @@ std::vector<Record> readRecords(std::string_view text) {
     field.clear();
     atFieldStart = true;
   };
-  const auto endRecord = [&] {
-    if (!field.empty() && field.back() == '\r') field.pop_back();
+  // A carriage return belongs to the line end only before a line feed.
+  const auto endRecord = [&](bool atLineFeed) {
+    if (atLineFeed && !field.empty() && field.back() == '\r') field.pop_back();
     endField();
     const bool empty = record.size() == 1 && record.front().empty() && !sawQuote;
     if (!empty) records.push_back(std::move(record));
@@ -112,13 +113,13 @@ std::vector<Record> readRecords(std::string_view text) {
     } else if (c == ',') {
       endField();
     } else if (c == '\n') {
-      endRecord();
+      endRecord(true);
     } else {
       field += c;
       atFieldStart = false;
     }
   }
-  if (quoted || !field.empty() || !record.empty() || !atFieldStart) endRecord();
+  if (quoted || !field.empty() || !record.empty() || !atFieldStart) endRecord(false);
   return records;
 }
 
@@ -201,9 +202,11 @@ Arguments argumentsOf(std::vector<std::string> list) {
       if (flag) args.asksHelp = true;
       if (arg.starts_with("--format") && arg != "--format=csv") args.csvOutput = false;
       if (arg == "--format=jsonl") args.jsonOutput = true;
-      // An option whose value follows as the next argument, or the end of the
-      // options ("--"), is not read here.
-      if (arg.find('=') == std::string::npos && !flag) args.understood = false;
+      // An option whose value follows as the next argument, a cluster of short
+      // options ("-hx"), or the end of the options ("--") is not read here.
+      if ((arg.find('=') == std::string::npos || !arg.starts_with("--")) && !flag) {
+        args.understood = false;
+      }
     } else if (const std::size_t equals = arg.find('='); equals == std::string::npos) {
       args.namesFile = true;
     } else {
