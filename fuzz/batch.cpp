@@ -430,8 +430,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lineCount(report) != 1) fail("a usage error without one line on standard error", written, report);
     return 0;
   }
-  if (args.fewestRows > kMostSweepRows) fail("a sweep of more than 10^8 rows was run", written, report);
-  if (args.malformedSweep) fail("a malformed sweep was run", written, report);
   if (status != 0 && status != 1) fail("the exit status " + std::to_string(status), written, report);
   if (outBuffer.failed()) {
     // A lost write ends the run, with the system's reason.
@@ -441,7 +439,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (args.asksHelp || !args.understood || (!args.csvOutput && !args.jsonOutput)) return 0;
+  // --help and --version win over anything else on the command line.
+  if (args.asksHelp || !args.understood) return 0;
+  if (args.fewestRows > kMostSweepRows) fail("a sweep of more than 10^8 rows was run", written, report);
+  if (args.malformedSweep) fail("a malformed sweep was run", written, report);
+  if (!args.csvOutput && !args.jsonOutput) return 0;
 
   std::size_t rowCount = 0;
   std::size_t errorRows = 0;
