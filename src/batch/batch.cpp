@@ -168,12 +168,32 @@ struct TableLayout {
   std::vector<std::optional<Column>> fieldColumns;  // nullopt: overridden by an argument
 };
 
-std::variant<TableLayout, UsageError> readHeader(CsvReader& reader, const Request& request,
-                                                 std::array<bool, kColumnCount>& present) {
+// Why the table could not be read, when its buffer failed.
+std::optional<std::string> readFailure(std::istream& table) {
+  const std::error_code failure = streamFailure(table.rdbuf());
+  if (failure) return failure.message();
+  if (table.bad()) return std::string("the input stream failed");
+  return std::nullopt;
+}
+
+int reportReadFailure(std::ostream& err, const std::string& reason) {
+  err << kProgram << ": cannot read the table: " << reason << '\n';
+  return 1;
+}
+
+// A header that could not be read: the read failed, or the header is not one.
+using HeaderProblem = std::variant<UsageError, std::string>;
+
+std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istream& table,
+                                                    const Request& request,
+                                                    std::array<bool, kColumnCount>& present) {
   CsvRecord header;
-  if (!reader.next(header)) return UsageError{"the table has no header row"};
+  const bool any = reader.next(header);
+  if (auto failure = readFailure(table)) return HeaderProblem{*failure};
+  if (!any) return UsageError{"the table has no header row"};
   if (!header.problem.empty()) return UsageError{"the table's header: " + header.problem};
   TableLayout layout;
+  std::array<bool, kColumnCount> inHeader{};
   for (std::size_t i = 0; i < header.count; ++i) {
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
@@ -181,9 +201,10 @@ std::variant<TableLayout, UsageError> readHeader(CsvReader& reader, const Reques
     if (!infoOf(*column).input) {
       return UsageError{"column '" + std::string(name) + "' in the table's header is a result, not an input"};
     }
-    if (present[indexOf(*column)]) {
+    if (inHeader[indexOf(*column)]) {
       return UsageError{"column '" + std::string(name) + "' twice in the table's header"};
     }
+    inHeader[indexOf(*column)] = true;
     present[indexOf(*column)] = true;
     layout.fieldColumns.push_back(column);
   }
@@ -236,7 +257,10 @@ class RowOutput {
     }
     if (!computed) {
       ++errors_;
-      err_ << kProgram << ": row " << rows_ << ": " << cells[indexOf(Column::error)] << '\n';
+      // One write per report: standard error is unbuffered.
+      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
+                                 cells[indexOf(Column::error)] + "\n";
+      err_.write(report.data(), static_cast<std::streamsize>(report.size()));
     }
     text_.clear();
     appendRow(request_.format, cells, text_);
@@ -286,8 +310,11 @@ int runTable(const Request& request, std::istream& table, std::ostream& out, std
   CsvReader reader(table);
   std::array<bool, kColumnCount> present{};
   for (const Sweep& sweep : request.sweeps) present[indexOf(sweep.column)] = true;
-  auto header = readHeader(reader, request, present);
-  if (auto* problem = std::get_if<UsageError>(&header)) return usage(err, *problem);
+  auto header = readHeader(reader, table, request, present);
+  if (auto* problem = std::get_if<HeaderProblem>(&header)) {
+    if (auto* failure = std::get_if<std::string>(problem)) return reportReadFailure(err, *failure);
+    return usage(err, std::get<UsageError>(*problem));
+  }
   if (auto problem = missingColumn(present)) return usage(err, *problem);
   const TableLayout& layout = std::get<TableLayout>(header);
 
@@ -319,11 +346,9 @@ int runTable(const Request& request, std::istream& table, std::ostream& out, std
       if (!output.row(cells, problem)) return 1;
     }
   }
-  if (const std::error_code failure = streamFailure(table.rdbuf()); failure || table.bad()) {
-    err << kProgram << ": cannot read the table: "
-        << (failure ? failure.message() : std::string("the input stream failed")) << '\n';
+  if (auto failure = readFailure(table)) {
     output.finish();
-    return 1;
+    return reportReadFailure(err, *failure);
   }
   if (!output.finish()) return 1;
   return output.errors() == 0 ? 0 : 1;

@@ -136,7 +136,16 @@ bool CsvReader::next(CsvRecord& record) {
 }
 
 void appendCsvField(std::string& line, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // One pass over the field: find_first_of would search the four characters
+  // anew for each of its characters.
+  bool plain = true;
+  for (const char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     line.append(field);
     return;
   }

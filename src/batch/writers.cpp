@@ -26,6 +26,15 @@ void appendCsvLine(const std::array<std::string_view, kColumnCount>& fields, std
 // cell longer than its column is written whole and pushes the rest along.
 void appendTableCell(std::size_t column, std::string_view cell, std::string& text) {
   if (column != 0) text.append(kGap);
+  // A row is one line: a line end or tab inside a quoted input shows as a blank.
+  std::string flat;
+  if (cell.find_first_of("\r\n\t") != std::string_view::npos) {
+    flat.assign(cell);
+    for (char& c : flat) {
+      if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    }
+    cell = flat;
+  }
   const auto width = static_cast<std::size_t>(columns[column].tableWidth);
   const std::size_t fill = cell.size() < width ? width - cell.size() : 0;
   if (column + 1 == kColumnCount) {
