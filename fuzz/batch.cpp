@@ -198,7 +198,8 @@ Arguments argumentsOf(std::vector<std::string> list) {
       if (args.readsTable) args.understood = false;
       args.readsTable = true;
     } else if (arg.starts_with("-")) {
-      const bool flag = arg == "--help" || arg == "-h" || arg == "--version";
+      // CLI11 also takes "--help=x" and "--version=x" for the flag.
+      const bool flag = arg == "-h" || arg.starts_with("--help") || arg.starts_with("--version");
       if (flag) args.asksHelp = true;
       if (arg.starts_with("--format") && arg != "--format=csv") args.csvOutput = false;
       if (arg == "--format=jsonl") args.jsonOutput = true;
