@@ -339,6 +339,7 @@ void measureWorkload(const Options& options, Workload workload) {
   }
   std::printf("  %-30s %12.3f\n", "kelovard-batch / limit loop", rates[0] / rates[1]);
   std::printf("  %-30s %12.3f\n", "kelovard-batch / pandas", rates[0] / rates[2]);
+  std::fflush(stdout);
 }
 
 // kelovard-batch's peak memory on a table streamed through a pipe, its rows
