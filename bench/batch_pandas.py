@@ -97,7 +97,8 @@ def stripline_impedance(w, er, b, t):
 def microstrip_conductor_loss(electroplated, u, ue, w, h, t, z, f):
     """Conductor loss in dB/cm with the copper's surface roughness."""
     roughness = np.where(electroplated, 2.41e-4, 1.78e-5)
-    x = np.sqrt(f / 1.78) * PI * roughness * 2000.0
+    # Roughness over skin depth, held at the top of the quadratic fit below.
+    x = np.minimum(np.sqrt(f / 1.78) * PI * roughness * 2000.0, 0.368 / 0.11)
     k = -(x * x * 0.055) + x * 0.368 + 0.9875
     rs = np.sqrt(f * 1.78e-6) * PI * k * 2.0
     a = (1.0 - (ue / 4.0) ** 2) * rs * 1.38 / h / z
@@ -119,8 +120,8 @@ def stripline_conductor_loss(w, b, t, er, z, f):
     wide = y * np.sqrt(f) * er * z * 2.02e-6 / b
     ratio = w / t
     log_w = np.log(4.0 * PI * w / t)
-    d0 = ((0.51 * PI / ratio / ratio + log_w + 1.0) / ratio + 1.0) * w / 2.0
-    q = PI / 2.0 * log_w + 0.669 / ratio - 0.225 / ratio + 0.5
+    d0 = (1.0 + (1.0 + log_w) / (PI * ratio) + 0.51 * PI / (ratio * ratio)) * w / 2.0
+    q = 0.5 + 0.669 / ratio - 0.255 / (ratio * ratio) + log_w / (2.0 * PI)
     narrow = (1.0 + q * b / d0) * np.sqrt(f) * 0.0114 / z / b
     is_wide = w / (b - t) >= 0.35
     is_narrow = (t / b <= 0.25) & (t / w <= 0.11)
@@ -151,6 +152,13 @@ def compute(table):
                  np.where(microstrip, microstrip_impedance(u, eeff, ue),
                           stripline_impedance(w_cm, er, b, t)))
     width = w_cm / unit
+    # A synthesized strip must have a width, and a microstrip's field sees at
+    # least the permittivity of air: beyond, the closed forms describe no line.
+    real = ~(synthesis & ~(width > 0.0)) & ~(microstrip & ~(eeff >= 1.0))
+    z = np.where(real, z, np.nan)
+    width = np.where(real, width, np.nan)
+    w_cm = np.where(real, w_cm, np.nan)
+    eeff = np.where(real, eeff, np.nan)
 
     # Attenuation, when a frequency is given.
     f = column(table, "freq")

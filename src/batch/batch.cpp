@@ -72,7 +72,7 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
                                                         std::ostream& out) {
   CLI::App app{
       "Stripline and microstrip line calculations for a table of cases or a sweep, with the\n"
-      "numbers of the KeloVard dialogue.",
+      "numbers of the KeloVard dialogue.\n",
       std::string(kProgram)};
   app.get_formatter()->column_width(24);
   app.footer(columnHelp());
@@ -82,14 +82,15 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
   app.add_option("--format", format, "csv (default), jsonl (JSON lines) or table (aligned)")
       ->check(CLI::IsMember({"csv", "jsonl", "table"}))
       ->type_name("FORMAT");
-  app.add_option("--digits", digits,
-                 "dialogue (default): the dialogue's rounding; full: every digit of the stored float")
+  app.add_option(
+         "--digits", digits,
+         "dialogue (default): the dialogue's rounding; full: every digit of the stored float")
       ->check(CLI::IsMember({"dialogue", "full"}))
       ->type_name("DIGITS");
   app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);
   app.add_option("cases", positionals,
-                 "a CSV table (a file, or - for standard input) and NAME=VALUE columns")
-      ->type_name("[TABLE] [NAME=VALUE...]");
+                 "TABLE: a CSV file, or - for standard input; NAME=VALUE: a column for every row")
+      ->type_name("");
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -110,7 +111,9 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
   }
 
   Request request;
-  request.format = format == "jsonl" ? Format::jsonl : format == "table" ? Format::table : Format::csv;
+  request.format = format == "jsonl"   ? Format::jsonl
+                   : format == "table" ? Format::table
+                                       : Format::csv;
   request.digits = digits == "full" ? Digits::full : Digits::dialogue;
   for (const std::string& argument : positionals) {
     if (argument.find('=') == std::string::npos) {
@@ -197,9 +200,11 @@ std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istr
   for (std::size_t i = 0; i < header.count; ++i) {
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
-    if (!column) return UsageError{"unknown column '" + std::string(name) + "' in the table's header"};
+    if (!column)
+      return UsageError{"unknown column '" + std::string(name) + "' in the table's header"};
     if (!infoOf(*column).input) {
-      return UsageError{"column '" + std::string(name) + "' in the table's header is a result, not an input"};
+      return UsageError{"column '" + std::string(name) +
+                        "' in the table's header is a result, not an input"};
     }
     if (inHeader[indexOf(*column)]) {
       return UsageError{"column '" + std::string(name) + "' twice in the table's header"};
@@ -226,7 +231,8 @@ std::optional<UsageError> missingColumn(const std::array<bool, kColumnCount>& pr
     }
   }
   if (!present[indexOf(Column::z0)] && !present[indexOf(Column::width)]) {
-    return UsageError{"no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"};
+    return UsageError{
+        "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"};
   }
   return std::nullopt;
 }

@@ -55,23 +55,28 @@ inline constexpr std::array<ColumnInfo, 19> columns{{
     {"eeff", "", false, true, true, "effective permittivity (microstrip)", 6},
     {"freq", "GHz", true, false, true, "frequency, GHz: asks for the losses (and length/phase)", 7},
     {"tand", "", true, false, true, "loss tangent of the board (default 0)", 7},
-    {"surface", "", true, false, false,
-     "copper of a microstrip: rolled (default) or electroplated", 13},
+    {"surface", "", true, false, false, "copper of a microstrip: rolled (default) or electroplated",
+     13},
     {"alpha_cu", "dB/surface", false, true, true, "conductor loss, dB per surface unit", 10},
     {"alpha_diel", "dB/surface", false, true, true, "dielectric loss, dB per surface unit", 10},
     {"alpha_total", "dB/surface", false, true, true, "total loss, dB per surface unit", 11},
     {"end", "", true, false, false, "line end: terminated (default) or open", 10},
     {"length", "surface", true, true, true, "line length, surface unit: given for the phase", 9},
     {"phase", "deg", true, true, true, "phase angle, degrees: given for the length", 7},
-    {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)", 15},
+    {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
+     15},
     {"error", "", false, true, false, "why a row has no (or not every) result", 5},
 }};
 
 inline constexpr std::size_t kColumnCount = columns.size();
 
-inline constexpr std::size_t indexOf(Column column) { return static_cast<std::size_t>(column); }
+inline constexpr std::size_t indexOf(Column column) {
+  return static_cast<std::size_t>(column);
+}
 
-inline constexpr const ColumnInfo& infoOf(Column column) { return columns[indexOf(column)]; }
+inline constexpr const ColumnInfo& infoOf(Column column) {
+  return columns[indexOf(column)];
+}
 
 /// The column named `name` exactly, if there is one.
 std::optional<Column> columnNamed(std::string_view name);

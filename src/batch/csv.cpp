@@ -85,7 +85,8 @@ bool CsvReader::next(CsvRecord& record) {
   for (;;) {
     const Traits::int_type next = buffer->sbumpc();
     if (Traits::eq_int_type(next, Traits::eof())) {
-      if (state == State::quoted) note(record, "a quoted field is still open at the end of the input");
+      if (state == State::quoted)
+        note(record, "a quoted field is still open at the end of the input");
       return true;
     }
     const char c = Traits::to_char_type(next);

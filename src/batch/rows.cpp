@@ -110,7 +110,8 @@ struct ClassicAnswers {
 };
 
 std::optional<ClassicAnswers> readClassic(RowReader& reader, LineKind kind) {
-  const std::optional<std::int16_t> unitCode = reader.word(Column::units, kUnitWords, std::int16_t{0});
+  const std::optional<std::int16_t> unitCode =
+      reader.word(Column::units, kUnitWords, std::int16_t{0});
   const std::optional<float> height = reader.number(Column::height, true);
   const std::optional<float> copper = reader.number(Column::copper, true);
   const std::optional<float> er = reader.number(Column::er, true);
@@ -136,7 +137,8 @@ std::optional<ClassicAnswers> readClassic(RowReader& reader, LineKind kind) {
   const bool phaseGiven = reader.given(Column::phase);
   std::optional<float> lengthOrPhase;
   if (lengthGiven && phaseGiven) {
-    reader.problem("length, phase", "both given; give length for the phase or phase for the length");
+    reader.problem("length, phase",
+                   "both given; give length for the phase or phase for the length");
   } else if (lengthGiven || phaseGiven) {
     const Column given = lengthGiven ? Column::length : Column::phase;
     lengthOrPhase = reader.number(given, true);

@@ -12,7 +12,9 @@ namespace {
 constexpr int kMostDigits = 18;      // an int64 holds any 18 decimal digits
 constexpr int kMostExponent = 4000;  // far beyond any float, small enough to add safely
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // m * 10^places, or nullopt when it does not fit in an int64.
 std::optional<std::int64_t> scaled(std::int64_t m, int places) {
@@ -22,7 +24,9 @@ std::optional<std::int64_t> scaled(std::int64_t m, int places) {
   return m;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
 
 }  // namespace
 
@@ -32,8 +36,8 @@ std::optional<Decimal> parseDecimal(std::string_view text) {
   if (negative) ++i;
   std::int64_t mantissa = 0;
   int exponent = 0;
-  int digits = 0;       // significant digits kept in the mantissa
-  int anyDigits = 0;    // digits of the mantissa, zeros included
+  int digits = 0;     // significant digits kept in the mantissa
+  int anyDigits = 0;  // digits of the mantissa, zeros included
   bool point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];

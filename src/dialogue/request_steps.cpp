@@ -21,7 +21,9 @@ constexpr std::int16_t kOpenLengthGiven = 3;
 // Results are shown from column 21.
 const std::string kResultIndent(20, ' ');
 
-bool isMicrostrip(const Session& session) { return session.state.lineKind == kMicrostripKind; }
+bool isMicrostrip(const Session& session) {
+  return session.state.lineKind == kMicrostripKind;
+}
 
 // Keeps the line an impedance request computed; the microstrip quantities are
 // the microstrip's only.
@@ -38,7 +40,8 @@ void keepLine(Session& session, const Line& line) {
 
 void showWidth(Session& session) {
   const RunState& state = session.state;
-  session.console.writeLine(kResultIndent + "Width=" + widthField(state.widthEntry, state.unitCode) +
+  session.console.writeLine(kResultIndent +
+                            "Width=" + widthField(state.widthEntry, state.unitCode) +
                             std::string(surfaceUnitLabel(state.unitCode)));
 }
 
@@ -48,8 +51,8 @@ void showImpedance(Session& session) {
 }
 
 void showEffectivePermittivity(Session& session) {
-  session.console.writeLine(kResultIndent + "Epsi eff =" +
-                            permittivityField(session.geometry.epsilonEff));
+  session.console.writeLine(kResultIndent +
+                            "Epsi eff =" + permittivityField(session.geometry.epsilonEff));
 }
 
 void askWidth(Session& session) {
@@ -110,8 +113,7 @@ Board boardOf(const Session& session) {
 Line lineOf(const Session& session) {
   const LineGeometry& g = session.geometry;
   const RunState& s = session.state;
-  return Line{s.widthCm,     s.widthEntry, s.impedance, g.widthRatio,
-              g.epsilonEff, g.effWidthRatio};
+  return Line{s.widthCm, s.widthEntry, s.impedance, g.widthRatio, g.epsilonEff, g.effWidthRatio};
 }
 
 bool analyzeWidth(Session& session) {

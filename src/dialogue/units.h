@@ -11,7 +11,7 @@ namespace kelovard {
 /// Three-character surface-unit labels, trailing space included, indexed by the
 /// unit code 0 to 4.
 inline constexpr std::array<std::string_view, 5> surfaceUnitLabels{"mil", "in.", "cm ", "mm ",
-                                                                    "cm "};
+                                                                   "cm "};
 
 /// Three-character label of the surface unit of `unitCode` (0 to 4).
 std::string_view surfaceUnitLabel(std::int16_t unitCode);

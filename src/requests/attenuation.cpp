@@ -17,9 +17,9 @@ Outcome<Attenuation> attenuationOf(const Board& board, const Line& line,
         answers.electroplated, line.widthRatio, line.effWidthRatio, line.widthCm,
         board.substrateHeightCm, board.copperThicknessCm, line.impedanceOhm, answers.frequencyGHz,
         board.surfaceUnitCm, board.pi);
-    loss.dielectricDb = microstripDielectricLossDb(line.epsilonEff, board.epsilonR,
-                                                   answers.lossTangent, answers.frequencyGHz,
-                                                   board.surfaceUnitCm);
+    loss.dielectricDb =
+        microstripDielectricLossDb(line.epsilonEff, board.epsilonR, answers.lossTangent,
+                                   answers.frequencyGHz, board.surfaceUnitCm);
   } else {
     const std::optional<float> conductor = striplineConductorLossDb(
         line.widthCm, board.groundSpacingCm, board.copperThicknessCm, board.epsilonR,

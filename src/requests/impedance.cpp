@@ -9,6 +9,17 @@ namespace kelovard {
 
 namespace {
 
+// A strip has a width above 0, and a microstrip's field, partly in air and partly
+// in the board, sees a permittivity of at least 1. Beyond their ranges the closed
+// forms give numbers that describe no line (a width of -0.5 mil for 100 ohm between
+// two 10 mil boards, an effective permittivity of -0.49 for 500 ohm).
+bool isRealWidth(float widthEntry) {
+  return widthEntry > 0.0f;
+}
+bool isRealPermittivity(float epsilonEff) {
+  return epsilonEff >= 1.0f;
+}
+
 // Width in surface units, as it is kept and shown.
 float widthEntryOf(float widthCm, const Board& board) {
   return static_cast<float>(static_cast<double>(widthCm) / board.surfaceUnitCm);
@@ -16,9 +27,8 @@ float widthEntryOf(float widthCm, const Board& board) {
 
 // Effective permittivity and corrected width ratio of the line's width ratio.
 void updateMicrostripEffective(Line& line, const Board& board) {
-  const MicrostripEffective effective =
-      microstripEffective(line.widthRatio, board.substrateHeightCm, board.copperThicknessCm,
-                          board.epsilonR, board.pi);
+  const MicrostripEffective effective = microstripEffective(
+      line.widthRatio, board.substrateHeightCm, board.copperThicknessCm, board.epsilonR, board.pi);
   line.epsilonEff = effective.epsilonEff;
   line.effWidthRatio = effective.effWidthRatio;
 }
@@ -30,7 +40,7 @@ Outcome<Line> synthesizeStripline(const Board& board, float impedanceOhm) {
                                    board.copperThicknessCm, board.pi)
                      .widthCm;
   line.widthEntry = widthEntryOf(line.widthCm, board);
-  if (!allFinite({line.widthEntry})) return NoResult::invalid;
+  if (!allFinite({line.widthEntry}) || !isRealWidth(line.widthEntry)) return NoResult::invalid;
   return line;
 }
 
@@ -43,7 +53,10 @@ Outcome<Line> synthesizeMicrostrip(const Board& board, float impedanceOhm) {
   line.widthCm = found.widthCm;
   line.widthEntry = widthEntryOf(line.widthCm, board);
   updateMicrostripEffective(line, board);
-  if (!allFinite({line.widthEntry, line.epsilonEff})) return NoResult::invalid;
+  if (!allFinite({line.widthEntry, line.epsilonEff}) || !isRealWidth(line.widthEntry) ||
+      !isRealPermittivity(line.epsilonEff)) {
+    return NoResult::invalid;
+  }
   return line;
 }
 
@@ -56,12 +69,13 @@ Outcome<Line> analyzeStripline(const Board& board, Line line) {
 }
 
 Outcome<Line> analyzeMicrostrip(const Board& board, Line line) {
-  line.widthRatio =
-      static_cast<float>(static_cast<double>(line.widthCm) / board.substrateHeightCm);
+  line.widthRatio = static_cast<float>(static_cast<double>(line.widthCm) / board.substrateHeightCm);
   updateMicrostripEffective(line, board);
   line.impedanceOhm =
       microstripImpedanceOf(line.widthRatio, line.epsilonEff, line.effWidthRatio, board.pi);
-  if (!allFinite({line.epsilonEff, line.impedanceOhm})) return NoResult::invalid;
+  if (!allFinite({line.epsilonEff, line.impedanceOhm}) || !isRealPermittivity(line.epsilonEff)) {
+    return NoResult::invalid;
+  }
   return line;
 }
 

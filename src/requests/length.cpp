@@ -27,8 +27,7 @@ Outcome<ElectricalLength> electricalLengthOf(const Board& board, const Line& lin
   }
 
   // The wave sees er on a stripline and the effective permittivity on a microstrip.
-  const float permittivity =
-      board.kind == LineKind::microstrip ? line.epsilonEff : board.epsilonR;
+  const float permittivity = board.kind == LineKind::microstrip ? line.epsilonEff : board.epsilonR;
   if (phaseGiven) {
     result.phaseDeg = answers.phaseDeg;
     result.lineLength = lengthForPhase(answers.phaseDeg, answers.frequencyGHz, permittivity,
@@ -39,8 +38,7 @@ Outcome<ElectricalLength> electricalLengthOf(const Board& board, const Line& lin
   result.phaseDeg = phaseForLength(result.lineLengthCm, result.endExtensionCm, permittivity,
                                    answers.frequencyGHz);
   // The capacitance is shown with the phase of an open end.
-  if (!allFinite({result.phaseDeg}) ||
-      (answers.openEnd && !allFinite({result.endCapacitancePf}))) {
+  if (!allFinite({result.phaseDeg}) || (answers.openEnd && !allFinite({result.endCapacitancePf}))) {
     return NoResult::invalid;
   }
   return result;

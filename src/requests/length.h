@@ -14,7 +14,7 @@ enum class LengthGiven { phase, length };
 /// The answers of a line-length request.
 struct LengthAnswers {
   float frequencyGHz;
-  bool openEnd;           ///< an open line end, whose fringing field adds length
+  bool openEnd;  ///< an open line end, whose fringing field adds length
   LengthGiven given;
   float phaseDeg;         ///< the phase given, degrees
   float lineLengthEntry;  ///< the length given, surface units

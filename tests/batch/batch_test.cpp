@@ -63,7 +63,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
        "malformed sweep 'freq=1:2': a range is START:STOP:STEP"},
       {board + std::vector<std::string>{"freq=1:2:3:4"}, "",
        "malformed sweep 'freq=1:2:3:4': a range is START:STOP:STEP"},
-      {board + std::vector<std::string>{"freq=1:2:0"}, "", "malformed sweep 'freq=1:2:0': STEP is 0"},
+      {board + std::vector<std::string>{"freq=1:2:0"}, "",
+       "malformed sweep 'freq=1:2:0': STEP is 0"},
       {board + std::vector<std::string>{"freq=2:1:0.5"}, "",
        "malformed sweep 'freq=2:1:0.5': STEP leads away from STOP"},
       {board + std::vector<std::string>{"freq=1:x:1"}, "",
@@ -82,9 +83,11 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
        "malformed sweep 'freq=0:1e8:1': more than 10^8 values"},
       {board + std::vector<std::string>{"freq=1:10000:1", "tand=0:0.010000:0.000001"}, "",
        "the sweeps make more than 10^8 rows"},
-      {{"line=microstrip", "height=62", "copper=1", "z0=50"}, "",
+      {{"line=microstrip", "height=62", "copper=1", "z0=50"},
+       "",
        "no column 'er': give it in the table or as er=VALUE"},
-      {kBoard, "", "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"},
+      {kBoard, "",
+       "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"},
       {{"a.csv", "b.csv"}, "", "one table only: 'a.csv' and 'b.csv'"},
       {{"no/such/table.csv"}, "", "cannot open 'no/such/table.csv': No such file or directory"},
       {{"-"}, "", "the table has no header row"},
@@ -92,8 +95,11 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-"}, "line,hieght\nmicrostrip,62\n", "unknown column 'hieght' in the table's header"},
       {{"-"}, "line,eeff\n", "column 'eeff' in the table's header is a result, not an input"},
       {{"-"}, "line,er,er\n", "column 'er' twice in the table's header"},
-      {{"-"}, "line,\"er\n", "the table's header: a quoted field is still open at the end of the input"},
-      {{"-", "copper=1", "er=4.5", "z0=50"}, "line\nmicrostrip\n",
+      {{"-"},
+       "line,\"er\n",
+       "the table's header: a quoted field is still open at the end of the input"},
+      {{"-", "copper=1", "er=4.5", "z0=50"},
+       "line\nmicrostrip\n",
        "no column 'height': give it in the table or as height=VALUE"},
   };
   for (const Case& c : cases) {
@@ -138,21 +144,26 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
       {{"line=coax", "z0=50"}, "line: unknown line kind 'coax' (stripline, microstrip)", {}},
       {{"units=inch", "z0=50"}, "units: unknown word 'inch' (mil, in/mil, cm/mil, mm, cm/mm)", {}},
       {{"z0=50", "freq=1", "surface=gold"},
-       "surface: unknown word 'gold' (rolled, electroplated)", {}},
+       "surface: unknown word 'gold' (rolled, electroplated)",
+       {}},
       {{"z0=50", "freq=1", "phase=90", "end=short"},
-       "end: unknown word 'short' (terminated, open)", {}},
+       "end: unknown word 'short' (terminated, open)",
+       {}},
       {{"z0=50", "width=10"}, "z0, width: both given; give z0 for the width or width for z0", {}},
       {{"z0=50", "freq=0"}, "freq: 0 GHz is no frequency", {}},
       {{"z0=50", "length=1000"}, "length: needs freq", {}},
       {{"z0=50", "phase=90"}, "phase: needs freq", {}},
       {{"z0=50", "freq=1", "length=1000", "phase=90"},
-       "length, phase: both given; give length for the phase or phase for the length", {}},
+       "length, phase: both given; give length for the phase or phase for the length",
+       {}},
       // The requests the dialogue answers with "No valid result for these values.".
       {{"z0=0"}, "width: No valid result for these values.", {}},
       {{"width=0"}, "z0: No valid result for these values.", {}},
-      {{"z0=50", "freq=-1", "tand=0.03"}, "alpha_total: No valid result for these values.",
+      {{"z0=50", "freq=-1", "tand=0.03"},
+       "alpha_total: No valid result for these values.",
        {"width", "eeff"}},
-      {{"z0=50", "freq=1", "phase=-1e38"}, "length: No valid result for these values.",
+      {{"z0=50", "freq=1", "phase=-1e38"},
+       "length: No valid result for these values.",
        {"width", "eeff", "alpha_cu", "alpha_diel", "alpha_total"}},
   };
   for (const Case& c : cases) {
@@ -163,8 +174,8 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
     const auto records = csvRecords(run.out);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(csvColumn(run.out, "error"), std::vector<std::string>{c.error});
-    for (const char* result : {"width", "eeff", "alpha_cu", "alpha_diel", "alpha_total",
-                               "length", "end_capacitance"}) {
+    for (const char* result :
+         {"width", "eeff", "alpha_cu", "alpha_diel", "alpha_total", "length", "end_capacitance"}) {
       const bool given = std::find_if(c.arguments.begin(), c.arguments.end(), [&](const auto& a) {
                            return a.starts_with(std::string(result) + "=");
                          }) != c.arguments.end();
@@ -178,8 +189,8 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
 TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   // A 1 mil strip under 1.4 mil copper on a 10 mil stripline: the dialogue shows
   // its impedance, then "Due to geometry, no loss solution.".
-  const BatchRun run({"line=stripline", "height=10", "copper=1", "er=4.5", "width=1", "freq=1",
-                      "tand=0.02"});
+  const BatchRun run(
+      {"line=stripline", "height=10", "copper=1", "er=4.5", "width=1", "freq=1", "tand=0.02"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelovard-batch: row 1: alpha_cu: Due to geometry, no loss solution.\n");
   EXPECT_EQ(run.out, kHeader +
@@ -204,7 +215,8 @@ TEST(Sweeps, EveryCombinationTheFirstVaryingSlowest) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(csvColumn(run.out, "width"),
             (std::vector<std::string>{"10", "10", "20", "20", "30", "30"}));
-  EXPECT_EQ(csvColumn(run.out, "freq"), (std::vector<std::string>{"1", "10", "1", "10", "1", "10"}));
+  EXPECT_EQ(csvColumn(run.out, "freq"),
+            (std::vector<std::string>{"1", "10", "1", "10", "1", "10"}));
   // The same width gives the same impedance at both frequencies.
   EXPECT_EQ(csvColumn(run.out, "z0"), (std::vector<std::string>{"126.482", "126.482", "105.571",
                                                                 "105.571", "92.583", "92.583"}));
@@ -239,7 +251,8 @@ TEST(Sweeps, RangesAreDecimalWithTheirEndIncludedAndNoDrift) {
       {"5:5:1", {"5"}},
       {"1e-3:3e-3:1e-3", {"0.001", "0.002", "0.003"}},
       {"2.50:3.0:.25", {"2.5", "2.75", "3"}},
-      {"1e20:3e20:1e20", {"100000000000000000000", "200000000000000000000", "300000000000000000000"}},
+      {"1e20:3e20:1e20",
+       {"100000000000000000000", "200000000000000000000", "300000000000000000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -338,7 +351,7 @@ TEST(Digits, TheDialoguesFieldOrTheWholeValueWhereItWouldOverflow) {
 
 TEST(Formats, JsonLinesLeaveEmptyCellsOutAndWriteNumbersAsJson) {
   const BatchRun run(kBoard + std::vector<std::string>{"z0=50", "freq=1", "length=1000",
-                                                        "end=open,bad", "--format=jsonl"});
+                                                       "end=open,bad", "--format=jsonl"});
   EXPECT_EQ(run.out,
             "{\"line\":\"microstrip\",\"height\":62,\"copper\":1,\"er\":4.5,\"z0\":50,"
             "\"width\":116.6,\"eeff\":3.388,\"freq\":1,\"alpha_cu\":6.57E-06,"
@@ -365,7 +378,7 @@ TEST(Formats, TheTableAlignsItsColumnsUnderAUnitsLine) {
     start = end + 1;
   }
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1].find_first_not_of(' '), lines[1].find("board") );
+  EXPECT_EQ(lines[1].find_first_not_of(' '), lines[1].find("board"));
   // Numbers end where their column's name ends.
   const std::size_t widthEnd = lines[0].find(" width") + 6;
   EXPECT_EQ(lines[1].find("surface") + 7, widthEnd);

@@ -43,7 +43,8 @@ struct Case {
   bool length = false;
   std::string freq, tand;
   bool electroplated = false;
-  int caseCode = 0;  // 0 terminated/phase given, 1 terminated/length given, 2 open/phase, 3 open/length
+  int caseCode =
+      0;  // 0 terminated/phase given, 1 terminated/length given, 2 open/phase, 3 open/length
   std::string lengthOrPhase;
   bool spellTerminated = false;  // write end=terminated rather than leave it empty
 };
@@ -67,7 +68,8 @@ std::string draw(double low, double high, std::mt19937_64& random) {
   const int pick = std::uniform_int_distribution<int>(0, 99)(random);
   if (pick < 4) return "0";
   if (pick < 7) return typed(-std::uniform_real_distribution<double>(low, high)(random), random);
-  if (pick < 10) return typed(high * std::uniform_real_distribution<double>(10.0, 1e4)(random), random);
+  if (pick < 10)
+    return typed(high * std::uniform_real_distribution<double>(10.0, 1e4)(random), random);
   // Log-uniform over the range.
   const double t = std::uniform_real_distribution<double>(0.0, 1.0)(random);
   return typed(low * std::pow(high / low, t), random);
@@ -88,7 +90,8 @@ Case drawCase(std::mt19937_64& random) {
   c.copper = draw(0.25, 4.0, random);
   c.er = draw(1.0, 12.0, random);
   c.synthesis = chance(50);
-  c.z0OrWidth = c.synthesis ? draw(15.0, 160.0, random) : draw(1.0 / surfaceMil, 400.0 / surfaceMil, random);
+  c.z0OrWidth =
+      c.synthesis ? draw(15.0, 160.0, random) : draw(1.0 / surfaceMil, 400.0 / surfaceMil, random);
   // A row with a frequency asks for the losses, and for the length or phase too
   // when one of them is given.
   c.attenuation = chance(75);
@@ -102,7 +105,8 @@ Case drawCase(std::mt19937_64& random) {
   c.caseCode = std::uniform_int_distribution<int>(0, 3)(random);
   c.spellTerminated = chance(50);
   const bool phaseGiven = c.caseCode == 0 || c.caseCode == 2;
-  c.lengthOrPhase = phaseGiven ? draw(1.0, 360.0, random) : draw(10.0 / surfaceMil, 1e5 / surfaceMil, random);
+  c.lengthOrPhase =
+      phaseGiven ? draw(1.0, 360.0, random) : draw(10.0 / surfaceMil, 1e5 / surfaceMil, random);
   return c;
 }
 
@@ -245,7 +249,8 @@ void compare(const Case& c, const Row& shown, const Row& stored) {
   // The impedance request.
   const std::string& impedance = screen.parts[0];
   if (has(impedance, "No valid result for these values.")) {
-    EXPECT_EQ(error, std::string(c.synthesis ? "width" : "z0") + ": No valid result for these values.");
+    EXPECT_EQ(error,
+              std::string(c.synthesis ? "width" : "z0") + ": No valid result for these values.");
     expectEmpty({c.synthesis ? "width" : "z0", "eeff", "alpha_cu", "alpha_diel", "alpha_total",
                  "end_capacitance"});
     if (c.length) expectEmpty({c.caseCode == 0 || c.caseCode == 2 ? "length" : "phase"});
@@ -277,7 +282,8 @@ void compare(const Case& c, const Row& shown, const Row& stored) {
   if (c.attenuation) {
     const std::string& loss = screen.parts[part++];
     if (has(loss, "Due to geometry, no loss solution.")) {
-      EXPECT_NE(error.find("alpha_cu: Due to geometry, no loss solution."), std::string::npos) << error;
+      EXPECT_NE(error.find("alpha_cu: Due to geometry, no loss solution."), std::string::npos)
+          << error;
       expectEmpty({"alpha_cu", "alpha_diel", "alpha_total"});
     } else if (has(loss, "No valid result for these values.")) {
       EXPECT_NE(error.find("alpha_total: No valid result for these values."), std::string::npos)
@@ -290,7 +296,8 @@ void compare(const Case& c, const Row& shown, const Row& stored) {
       for (int k = 0; k < 3; ++k) {
         const auto value = shownAfter(loss, losses[k].first);
         ASSERT_TRUE(value) << names[k];
-        EXPECT_EQ(shown[names[k]], value->find('*') == std::string::npos ? *value : full(losses[k].second));
+        EXPECT_EQ(shown[names[k]],
+                  value->find('*') == std::string::npos ? *value : full(losses[k].second));
         EXPECT_EQ(stored[names[k]], full(losses[k].second)) << names[k];
       }
     }
@@ -303,13 +310,15 @@ void compare(const Case& c, const Row& shown, const Row& stored) {
     const bool phaseGiven = c.caseCode == 0 || c.caseCode == 2;
     const std::string asked = phaseGiven ? "length" : "phase";
     if (has(length, "No valid result for these values.")) {
-      EXPECT_NE(error.find(asked + ": No valid result for these values."), std::string::npos) << error;
+      EXPECT_NE(error.find(asked + ": No valid result for these values."), std::string::npos)
+          << error;
       EXPECT_EQ(shown[asked], "");
       EXPECT_EQ(shown["end_capacitance"], "");
     } else if (phaseGiven) {
       const auto value = shownAfter(length, "Line length =");
       ASSERT_TRUE(value);
-      EXPECT_EQ(shown["length"], value->find('*') == std::string::npos ? *value : full(s.lineLength));
+      EXPECT_EQ(shown["length"],
+                value->find('*') == std::string::npos ? *value : full(s.lineLength));
       EXPECT_EQ(stored["length"], full(s.lineLength));
       EXPECT_EQ(shown["end_capacitance"], "");
     } else {
@@ -320,8 +329,9 @@ void compare(const Case& c, const Row& shown, const Row& stored) {
       const auto capacitance = shownAfter(length, "End capacitance =");
       EXPECT_EQ(capacitance.has_value(), c.caseCode == 3);
       if (capacitance) {
-        EXPECT_EQ(shown["end_capacitance"],
-                  capacitance->find('*') == std::string::npos ? *capacitance : full(s.endCapacitancePf));
+        EXPECT_EQ(shown["end_capacitance"], capacitance->find('*') == std::string::npos
+                                                ? *capacitance
+                                                : full(s.endCapacitancePf));
         EXPECT_EQ(stored["end_capacitance"], full(s.endCapacitancePf));
       } else {
         EXPECT_EQ(shown["end_capacitance"], "");

@@ -1,10 +1,16 @@
 #!/bin/sh
 # Runs one example command and compares its standard output, byte for byte, with
 # EXPECTED; standard error must stay empty and the exit status 0.
-# With KELOVARD_REGENERATE=1, EXPECTED is rewritten instead (review with git diff).
+# With KELOVARD_REGENERATE=1, EXPECTED is rewritten instead (review with git diff),
+# except under CI, where the expected files are compared and never rewritten.
 #
 #   run_example.sh EXPECTED COMMAND [ARGUMENT...]
 set -u
+if [ -n "${CI:-}" ] && [ -n "${KELOVARD_REGENERATE+set}" ]; then
+  echo "KELOVARD_REGENERATE is set under CI (CI=$CI): the expected files are not rewritten" \
+    "in CI. Unset KELOVARD_REGENERATE." >&2
+  exit 1
+fi
 expected=$1
 shift
 scratch=$(mktemp -d)

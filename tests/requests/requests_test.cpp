@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "models/impedance/effective_permittivity.h"
+#include "models/impedance/microstrip.h"
+#include "models/impedance/stripline.h"
 #include "requests/attenuation.h"
 #include "requests/board.h"
 #include "requests/impedance.h"
@@ -65,6 +68,46 @@ TEST(ImpedanceRequest, NoResultWhereAFormulaIsUndefined) {
   const Outcome<Line> analyzed = analyzeLine(flat, 10.0f);
   ASSERT_FALSE(analyzed.hasValue());
   EXPECT_EQ(analyzed.reason(), NoResult::invalid);
+}
+
+// Targets beyond the closed forms' range: the formulas give numbers that describe
+// no line, and the request gives no result rather than show them.
+TEST(ImpedanceRequest, NoResultForAWidthAtOrBelowZeroOrAnEffectivePermittivityBelowOne) {
+  const Board stripline = boardOf(LineKind::stripline, {0, 10.0f, 1.0f, 4.5f});
+  for (const float ohms : {100.0f, 200.0f}) {
+    SCOPED_TRACE(::testing::Message() << ohms << " ohm between two 10 mil boards");
+    // The formula's width, -0.5 and -1.9 mil.
+    EXPECT_LT(striplineWidthFor(ohms, 4.5f, stripline.groundSpacingCm, stripline.copperThicknessCm,
+                                kProgramPi)
+                  .widthCm,
+              0.0f);
+    const Outcome<Line> line = synthesizeLine(stripline, ohms);
+    ASSERT_FALSE(line.hasValue());
+    EXPECT_EQ(line.reason(), NoResult::invalid);
+  }
+  EXPECT_TRUE(synthesizeLine(stripline, 50.0f).hasValue());
+
+  // 500 ohm on the 62 mil board: a width ratio whose effective permittivity is -0.491.
+  const Board microstrip = boardOf(LineKind::microstrip, kFr4Mil);
+  const MicrostripWidth narrow =
+      microstripWidthFor(500.0f, 4.5f, microstrip.substrateHeightCm, kProgramPi);
+  EXPECT_LT(microstripEffective(narrow.widthRatio, microstrip.substrateHeightCm,
+                                microstrip.copperThicknessCm, 4.5f, kProgramPi)
+                .epsilonEff,
+            1.0f);
+  EXPECT_FALSE(synthesizeLine(microstrip, 500.0f).hasValue());
+
+  // A strip 0.05 mil wide on a 1 mil board under 1 oz copper: the thickness term
+  // takes the effective permittivity to 0.53, whose impedance is finite but no line's.
+  const Board thin = boardOf(LineKind::microstrip, {0, 1.0f, 1.0f, 4.5f});
+  const float u = static_cast<float>(0.05f * 0.00254 / thin.substrateHeightCm);
+  const float eeff =
+      microstripEffective(u, thin.substrateHeightCm, thin.copperThicknessCm, 4.5f, kProgramPi)
+          .epsilonEff;
+  EXPECT_GT(eeff, 0.0f);
+  EXPECT_LT(eeff, 1.0f);
+  EXPECT_FALSE(analyzeLine(thin, 0.05f).hasValue());
+  EXPECT_TRUE(analyzeLine(thin, 2.0f).hasValue());
 }
 
 TEST(AttenuationRequest, TheTypicalMicrostripAtOneGigahertz) {
