@@ -189,11 +189,16 @@ def compute(table):
     phase = np.where(has_length, (length_given * unit + dl) * np.sqrt(permittivity) * f * 12.0,
                      phase_given)
     end_capacitance = np.where(open_end & has_length, np.sqrt(permittivity) * dl * 33.0 / z, np.nan)
+    # No line, no length: the computed one of length and phase needs the impedance.
+    line_found = np.isfinite(z) & np.isfinite(width)
+    length = np.where(has_length | line_found, length, np.nan)
+    phase = np.where(~has_length | line_found, phase, np.nan)
 
     out = pd.DataFrame({name: table[name] if name in table else np.nan for name in INPUTS})
     finite = lambda values: np.where(np.isfinite(values), values, np.nan)
-    out["z0"] = finite(z)
-    out["width"] = finite(width)
+    # The given one of z0 and width is echoed as given, whatever the result.
+    out["z0"] = np.where(synthesis, z_given, finite(z))
+    out["width"] = np.where(synthesis, finite(width), w_given)
     out["eeff"] = np.where(microstrip, finite(eeff), np.nan)
     out["alpha_cu"] = finite(alpha_cu)
     # A loss request gives both losses or neither.
