@@ -400,6 +400,10 @@ int runBatch(std::span<const std::string_view> arguments, std::istream& in, std:
 
   if (!request.table) return runArguments(request, out, err);
   if (*request.table == "-") return runTable(request, in, out, err);
+  // A file name ends at its first NUL byte for the system: such a name names no file.
+  if (request.table->find('\0') != std::string::npos) {
+    return usage(err, UsageError{"cannot open a table whose name holds a NUL byte"});
+  }
   TableFile file(*request.table);
   if (const std::error_code failure = file.openFailure()) {
     return usage(err, UsageError{"cannot open '" + *request.table + "': " + failure.message()});

@@ -90,6 +90,7 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
        "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"},
       {{"a.csv", "b.csv"}, "", "one table only: 'a.csv' and 'b.csv'"},
       {{"no/such/table.csv"}, "", "cannot open 'no/such/table.csv': No such file or directory"},
+      {{std::string("examples\0.csv", 13)}, "", "cannot open a table whose name holds a NUL byte"},
       {{"-"}, "", "the table has no header row"},
       {{"-"}, "\n\r\n", "the table has no header row"},
       {{"-"}, "line,hieght\nmicrostrip,62\n", "unknown column 'hieght' in the table's header"},
