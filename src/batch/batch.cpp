@@ -32,6 +32,16 @@ struct UsageError {
   std::string message;
 };
 
+// A report on standard error is one line: a cell or argument it quotes may hold
+// line ends (a quoted CSV field can), which are shown as blanks.
+std::string oneLine(std::string_view message) {
+  std::string line(message);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
 // What the command line asks for.
 struct Request {
   Format format = Format::csv;
@@ -264,8 +274,9 @@ class RowOutput {
     if (!computed) {
       ++errors_;
       // One write per report: standard error is unbuffered.
-      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
-                                 cells[indexOf(Column::error)] + "\n";
+      std::string report(kProgram);
+      report.append(": row ").append(std::to_string(rows_)).append(": ");
+      report.append(oneLine(cells[indexOf(Column::error)])).append("\n");
       err_.write(report.data(), static_cast<std::streamsize>(report.size()));
     }
     text_.clear();
@@ -307,7 +318,7 @@ class RowOutput {
 };
 
 int usage(std::ostream& err, const UsageError& error) {
-  err << kProgram << ": " << error.message << '\n';
+  err << kProgram << ": " << oneLine(error.message) << '\n';
   return 2;
 }
 

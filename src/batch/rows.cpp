@@ -43,8 +43,9 @@ std::string wordList(std::span<const Word<Meaning>> words) {
 // A cell's text in a message: quoted, and cut short when long.
 std::string shownCell(std::string_view text) {
   constexpr std::size_t kLongest = 32;
-  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kLongest)) + "...'";
+  std::string shown(1, '\'');
+  shown.append(text.substr(0, kLongest)).append(text.size() <= kLongest ? "'" : "...'");
+  return shown;
 }
 
 // Reads the input cells of a row, collecting a reason for each that cannot be read.

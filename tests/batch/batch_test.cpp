@@ -102,6 +102,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-", "copper=1", "er=4.5", "z0=50"},
        "line\nmicrostrip\n",
        "no column 'height': give it in the table or as height=VALUE"},
+      // A quoted header field may hold line ends; the report stays one line.
+      {{"-"}, "line,\"he\nig\r\nht\"\n", "unknown column 'he ig  ht' in the table's header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -185,6 +187,19 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
       EXPECT_EQ(csvColumn(run.out, result)[0].empty(), !kept) << result;
     }
   }
+}
+
+TEST(ErrorRows, AReportQuotingALineEndStaysOneLine) {
+  // The error cell keeps the cell's text (quoted by the CSV writer); the report
+  // on standard error shows its line end as a blank.
+  const BatchRun run({"-", "height=62", "copper=1", "er=4.5", "z0=50"}, "line\n\"micro\nstrip\"\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kelovard-batch: row 1: line: unknown line kind 'micro strip' "
+            "(stripline, microstrip)\n");
+  EXPECT_EQ(
+      csvColumn(run.out, "error"),
+      std::vector<std::string>{"line: unknown line kind 'micro\nstrip' (stripline, microstrip)"});
 }
 
 TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
