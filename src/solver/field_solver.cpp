@@ -63,15 +63,15 @@ struct Grading {
 /// The grading of a cross-section. Without any plane the field fills both half-spaces and the
 /// coplanar grounds take the return current: the coarse levels of the common grading are then
 /// too far from their asymptote for the estimate of the third level to meet 0.1 % (it came out at
-/// twice the true error), and a fourth level costs sixteen times the unknowns. A slower growth
-/// with a coarser first cell at the corners meets it on the third level at about the same
-/// unknowns as the common grading's third level (the CPW of the benchmark: 11,800 unknowns,
-/// estimate 0.08 %, true error 0.045 % against a solve two levels finer).
+/// twice the true error), and a fourth level costs four times the unknowns and seven times the
+/// time. A slower growth with a coarser first cell at the corners meets it on the third level with
+/// fewer unknowns than the common grading's third level (the CPW of the benchmark: 10,100
+/// unknowns against 11,300, estimate 0.086 %, true error 0.056 % against a solve two levels finer).
 Grading gradingFor(const CrossSection& section) {
   Grading grading;
   if (!section.groundBelow && !section.groundAbove) {
     grading.growth = 2.0;
-    grading.cornerFraction = 4.5e-2;
+    grading.cornerFraction = 6e-2;
   }
   return grading;
 }
