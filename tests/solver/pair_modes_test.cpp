@@ -74,8 +74,8 @@ TEST(PairModes, FarApartUnequalStripsAreEachALineAlone) {
   EXPECT_FALSE(line.symmetric);
   const SingleLine alone1 = singleLine(solved(microstrip({w1, kCopper, 0}, board)));
   const SingleLine alone2 = singleLine(solved(microstrip({w2, kCopper, 0}, board)));
-  // The narrow strip has the lower εeff: its mode is first in neither name by construction, so
-  // find each strip's mode by where its voltage is.
+  // Which of the two names each mode gets hangs on the sign of a coupling of order 1e-3, so each
+  // strip's mode is found by where its voltage is.
   const PairMode& on1 = std::abs(line.cMode.v2) < std::abs(line.piMode.v2) ? line.cMode : line.piMode;
   const PairMode& on2 = &on1 == &line.cMode ? line.piMode : line.cMode;
   EXPECT_LT(std::abs(on1.v2), 0.05);
