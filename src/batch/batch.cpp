@@ -1,0 +1,414 @@
+#include "batch/batch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "batch/columns.h"
+#include "batch/csv.h"
+#include "batch/numbers.h"
+#include "batch/rows.h"
+#include "batch/sweep.h"
+#include "batch/writers.h"
+#include "console/system_streams.h"
+
+namespace kelovard {
+
+namespace {
+
+constexpr std::string_view kProgram = "kelovard-batch";
+
+// A usage error: its one line, found before anything is written.
+struct UsageError {
+  std::string message;
+};
+
+// What the command line asks for.
+struct Request {
+  Format format = Format::csv;
+  Digits digits = Digits::dialogue;
+  std::optional<std::string> table;  // a file name, or "-" for standard input
+  std::vector<Sweep> sweeps;         // in the order given: the first varies slowest
+};
+
+std::string columnHelp() {
+  std::string text = "Columns (a table's header names them; NAME=VALUE fixes one for every row):\n";
+  for (const ColumnInfo& column : columns) {
+    std::string name = "  " + std::string(column.name);
+    name.resize(20, ' ');
+    const char* role = column.input ? (column.result ? "in/out" : "in    ") : "out   ";
+    text += name + role + "  " + std::string(column.meaning) + "\n";
+  }
+  text +=
+      "A row asks for the impedance always, for the losses when freq is given, and for\n"
+      "the length or phase when freq and the other one are given. Surface unit: strip\n"
+      "widths and line lengths; board unit: the board thickness; losses in dB per\n"
+      "surface unit.\n"
+      "\n"
+      "Sweeps: NAME=START:STOP:STEP (value i = START + i*STEP in decimal, exactly; STOP\n"
+      "is included when it is a whole number of steps from START) or NAME=V1,V2,V3.\n"
+      "Several give every combination, the first varying slowest; a sweep over a table\n"
+      "repeats each of its rows for every value. At most 10^8 rows from the sweeps.\n"
+      "\n"
+      "Exit status: 0 every row computed, 1 a row with an error (the error column and\n"
+      "standard error say why) or a failed read or write, 2 a usage error.\n"
+      "\n"
+      "Example: kelovard-batch line=microstrip height=62 copper=1 er=4.5 width=10:200:10\n";
+  return text;
+}
+
+// The command line through CLI11: the two options, --help, --version and the
+// arguments, which are the table and the NAME=VALUE columns.
+std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::string_view> arguments,
+                                                        std::ostream& out) {
+  CLI::App app{
+      "Stripline and microstrip line calculations for a table of cases or a sweep, with the\n"
+      "numbers of the KeloVard dialogue.\n",
+      std::string(kProgram)};
+  app.get_formatter()->column_width(24);
+  app.footer(columnHelp());
+  std::string format = "csv";
+  std::string digits = "dialogue";
+  std::vector<std::string> positionals;
+  app.add_option("--format", format, "csv (default), jsonl (JSON lines) or table (aligned)")
+      ->check(CLI::IsMember({"csv", "jsonl", "table"}))
+      ->type_name("FORMAT");
+  app.add_option(
+         "--digits", digits,
+         "dialogue (default): the dialogue's rounding; full: every digit of the stored float")
+      ->check(CLI::IsMember({"dialogue", "full"}))
+      ->type_name("DIGITS");
+  app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);
+  app.add_option("cases", positionals,
+                 "TABLE: a CSV file, or - for standard input; NAME=VALUE: a column for every row")
+      ->type_name("");
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << app.version() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::string message = error.what();
+    for (char& c : message) {
+      if (c == '\n') c = ' ';
+    }
+    return UsageError{message + " (see --help)"};
+  }
+
+  Request request;
+  request.format = format == "jsonl"   ? Format::jsonl
+                   : format == "table" ? Format::table
+                                       : Format::csv;
+  request.digits = digits == "full" ? Digits::full : Digits::dialogue;
+  for (const std::string& argument : positionals) {
+    if (argument.find('=') == std::string::npos) {
+      if (request.table) {
+        return UsageError{"one table only: '" + *request.table + "' and '" + argument + "'"};
+      }
+      request.table = argument;
+      continue;
+    }
+    auto parsed = parseAssignment(argument);
+    if (auto* problem = std::get_if<std::string>(&parsed)) return UsageError{*problem};
+    Sweep& sweep = std::get<Sweep>(parsed);
+    for (const Sweep& earlier : request.sweeps) {
+      if (earlier.column == sweep.column) {
+        return UsageError{"column '" + std::string(infoOf(sweep.column).name) + "' given twice"};
+      }
+    }
+    request.sweeps.push_back(std::move(sweep));
+  }
+  if (!combinationCount(request.sweeps)) {
+    return UsageError{"the sweeps make more than 10^8 rows"};
+  }
+  return request;
+}
+
+// A table file, read through a buffer that keeps the system's reason for a failed read.
+class TableFile {
+ public:
+  explicit TableFile(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+      failure_ = std::error_code(errno, std::generic_category());
+      return;
+    }
+    buffer_ = std::make_unique<FileDescriptorInput>(fd_);
+    stream_ = std::make_unique<std::istream>(buffer_.get());
+  }
+  ~TableFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  std::error_code openFailure() const { return failure_; }
+  std::istream& stream() { return *stream_; }
+
+ private:
+  int fd_;
+  std::error_code failure_;
+  std::unique_ptr<FileDescriptorInput> buffer_;
+  std::unique_ptr<std::istream> stream_;
+};
+
+// Where each field of the table's records goes; found from the header.
+struct TableLayout {
+  std::vector<std::optional<Column>> fieldColumns;  // nullopt: overridden by an argument
+};
+
+// Why the table could not be read, when its buffer failed.
+std::optional<std::string> readFailure(std::istream& table) {
+  const std::error_code failure = streamFailure(table.rdbuf());
+  if (failure) return failure.message();
+  if (table.bad()) return std::string("the input stream failed");
+  return std::nullopt;
+}
+
+int reportReadFailure(std::ostream& err, const std::string& reason) {
+  err << kProgram << ": cannot read the table: " << reason << '\n';
+  return 1;
+}
+
+// A header that could not be read: the read failed, or the header is not one.
+using HeaderProblem = std::variant<UsageError, std::string>;
+
+std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istream& table,
+                                                    const Request& request,
+                                                    std::array<bool, kColumnCount>& present) {
+  CsvRecord header;
+  const bool any = reader.next(header);
+  if (auto failure = readFailure(table)) return HeaderProblem{*failure};
+  if (!any) return UsageError{"the table has no header row"};
+  if (!header.problem.empty()) return UsageError{"the table's header: " + header.problem};
+  TableLayout layout;
+  std::array<bool, kColumnCount> inHeader{};
+  for (std::size_t i = 0; i < header.count; ++i) {
+    const std::string_view name = trimBlanks(header.field(i));
+    const std::optional<Column> column = columnNamed(name);
+    if (!column)
+      return UsageError{"unknown column '" + std::string(name) + "' in the table's header"};
+    if (!infoOf(*column).input) {
+      return UsageError{"column '" + std::string(name) +
+                        "' in the table's header is a result, not an input"};
+    }
+    if (inHeader[indexOf(*column)]) {
+      return UsageError{"column '" + std::string(name) + "' twice in the table's header"};
+    }
+    inHeader[indexOf(*column)] = true;
+    present[indexOf(*column)] = true;
+    layout.fieldColumns.push_back(column);
+  }
+  // A column given as an argument replaces the table's.
+  for (const Sweep& sweep : request.sweeps) {
+    for (auto& column : layout.fieldColumns) {
+      if (column == sweep.column) column.reset();
+    }
+  }
+  return layout;
+}
+
+// The columns every row needs, from the table or the arguments.
+std::optional<UsageError> missingColumn(const std::array<bool, kColumnCount>& present) {
+  for (const Column column : {Column::line, Column::height, Column::copper, Column::er}) {
+    if (!present[indexOf(column)]) {
+      const std::string name(infoOf(column).name);
+      return UsageError{"no column '" + name + "': give it in the table or as " + name + "=VALUE"};
+    }
+  }
+  if (!present[indexOf(Column::z0)] && !present[indexOf(Column::width)]) {
+    return UsageError{
+        "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"};
+  }
+  return std::nullopt;
+}
+
+// Writes the rows and counts those with an error; stops at the first failed write.
+class RowOutput {
+ public:
+  RowOutput(const Request& request, std::ostream& out, std::ostream& err)
+      : request_(request), out_(out), err_(err) {}
+
+  bool header() {
+    text_.clear();
+    appendHeader(request_.format, text_);
+    return write();
+  }
+
+  /// Computes the row in `cells` (unless `readProblem` says it cannot be read) and writes it.
+  bool row(Cells& cells, std::string_view readProblem) {
+    ++rows_;
+    bool computed = false;
+    if (readProblem.empty()) {
+      computed = computeRow(cells, request_.digits);
+    } else {
+      for (std::size_t i = 0; i < kColumnCount; ++i) {
+        if (!columns[i].input) cells[i].clear();
+      }
+      cells[indexOf(Column::error)] = std::string(readProblem);
+    }
+    if (!computed) {
+      ++errors_;
+      // One write per report: standard error is unbuffered.
+      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
+                                 cells[indexOf(Column::error)] + "\n";
+      err_.write(report.data(), static_cast<std::streamsize>(report.size()));
+    }
+    text_.clear();
+    appendRow(request_.format, cells, text_);
+    return write();
+  }
+
+  std::uint64_t errors() const { return errors_; }
+
+  /// Flushes the output; false (with the reason on standard error) when it failed.
+  bool finish() {
+    out_.flush();
+    if (out_) return true;
+    reportWriteFailure();
+    return false;
+  }
+
+ private:
+  bool write() {
+    const auto size = static_cast<std::streamsize>(text_.size());
+    if (out_.rdbuf() != nullptr && out_.rdbuf()->sputn(text_.data(), size) == size) return true;
+    out_.setstate(std::ios::badbit);
+    reportWriteFailure();
+    return false;
+  }
+
+  void reportWriteFailure() {
+    const std::error_code failure = streamFailure(out_.rdbuf());
+    err_ << kProgram << ": cannot write the output: "
+         << (failure ? failure.message() : std::string("the output stream failed")) << '\n';
+  }
+
+  const Request& request_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string text_;
+  std::uint64_t rows_ = 0;
+  std::uint64_t errors_ = 0;
+};
+
+int usage(std::ostream& err, const UsageError& error) {
+  err << kProgram << ": " << error.message << '\n';
+  return 2;
+}
+
+// Every row of the table times every combination of the sweeps.
+int runTable(const Request& request, std::istream& table, std::ostream& out, std::ostream& err) {
+  CsvReader reader(table);
+  std::array<bool, kColumnCount> present{};
+  for (const Sweep& sweep : request.sweeps) present[indexOf(sweep.column)] = true;
+  auto header = readHeader(reader, table, request, present);
+  if (auto* problem = std::get_if<HeaderProblem>(&header)) {
+    if (auto* failure = std::get_if<std::string>(problem)) return reportReadFailure(err, *failure);
+    return usage(err, std::get<UsageError>(*problem));
+  }
+  if (auto problem = missingColumn(present)) return usage(err, *problem);
+  const TableLayout& layout = std::get<TableLayout>(header);
+
+  RowOutput output(request, out, err);
+  if (!output.header()) return 1;
+  CsvRecord record;
+  Cells fromTable;
+  Cells cells;
+  Combinations combinations(request.sweeps);
+  std::string problem;
+  while (reader.next(record)) {
+    problem.clear();
+    if (!record.problem.empty()) {
+      problem = "table: " + record.problem;
+    } else if (record.count != layout.fieldColumns.size()) {
+      problem = "table: " + std::to_string(record.count) + " fields where the header has " +
+                std::to_string(layout.fieldColumns.size());
+    }
+    for (std::string& cell : fromTable) cell.clear();
+    for (std::size_t i = 0; i < record.count && i < layout.fieldColumns.size(); ++i) {
+      if (layout.fieldColumns[i]) {
+        fromTable[indexOf(*layout.fieldColumns[i])] = trimBlanks(record.field(i));
+      }
+    }
+    combinations.restart();
+    for (;;) {
+      cells = fromTable;
+      if (!combinations.next(cells)) break;
+      if (!output.row(cells, problem)) return 1;
+    }
+  }
+  if (auto failure = readFailure(table)) {
+    output.finish();
+    return reportReadFailure(err, *failure);
+  }
+  if (!output.finish()) return 1;
+  return output.errors() == 0 ? 0 : 1;
+}
+
+// The rows of the arguments alone.
+int runArguments(const Request& request, std::ostream& out, std::ostream& err) {
+  std::array<bool, kColumnCount> present{};
+  for (const Sweep& sweep : request.sweeps) present[indexOf(sweep.column)] = true;
+  if (auto problem = missingColumn(present)) return usage(err, *problem);
+  RowOutput output(request, out, err);
+  if (!output.header()) return 1;
+  Cells cells;
+  Combinations combinations(request.sweeps);
+  for (;;) {
+    // A row's results must not stay behind as the next row's inputs.
+    for (std::string& cell : cells) cell.clear();
+    if (!combinations.next(cells)) break;
+    if (!output.row(cells, {})) return 1;
+  }
+  if (!output.finish()) return 1;
+  return output.errors() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runBatch(std::span<const std::string_view> arguments, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  auto parsed = parseCommandLine(arguments, out);
+  if (const int* status = std::get_if<int>(&parsed)) {
+    // --help or --version: written only if the output takes it.
+    out.flush();
+    if (!out) {
+      const std::error_code failure = streamFailure(out.rdbuf());
+      err << kProgram << ": cannot write the output: "
+          << (failure ? failure.message() : std::string("the output stream failed")) << '\n';
+      return 1;
+    }
+    return *status;
+  }
+  if (const auto* problem = std::get_if<UsageError>(&parsed)) return usage(err, *problem);
+  const Request& request = std::get<Request>(parsed);
+
+  if (!request.table) return runArguments(request, out, err);
+  if (*request.table == "-") return runTable(request, in, out, err);
+  // A file name ends at its first NUL byte for the system: such a name names no file.
+  if (request.table->find('\0') != std::string::npos) {
+    return usage(err, UsageError{"cannot open a table whose name holds a NUL byte"});
+  }
+  TableFile file(*request.table);
+  if (const std::error_code failure = file.openFailure()) {
+    return usage(err, UsageError{"cannot open '" + *request.table + "': " + failure.message()});
+  }
+  return runTable(request, file.stream(), out, err);
+}
+
+}  // namespace kelovard

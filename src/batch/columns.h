@@ -1,0 +1,84 @@
+#pragma once
+// The columns of kelovard-batch: one row of `columns` per column, in the order
+// of the output header.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kelovard {
+
+/// Every column by its place in the output header.
+enum class Column : std::size_t {
+  line,
+  units,
+  height,
+  copper,
+  er,
+  z0,
+  width,
+  eeff,
+  freq,
+  tand,
+  surface,
+  alphaCu,
+  alphaDiel,
+  alphaTotal,
+  end,
+  length,
+  phase,
+  endCapacitance,
+  error,
+};
+
+/// What a row may say in a column, and what the program writes there.
+struct ColumnInfo {
+  std::string_view name;
+  std::string_view unit;     ///< as the table format's units line and --help show it
+  bool input;                ///< may be given in a table or as NAME=VALUE
+  bool result;               ///< may be written by the computation
+  bool numeric;              ///< a number (JSON writes it as one)
+  std::string_view meaning;  ///< one line for --help
+  int tableWidth;            ///< characters of the column in the table format
+};
+
+inline constexpr std::array<ColumnInfo, 19> columns{{
+    {"line", "", true, false, false, "stripline or microstrip", 10},
+    {"units", "", true, false, false,
+     "surface unit/board unit: mil (default), in/mil, cm/mil, mm, cm/mm", 6},
+    {"height", "board", true, false, true, "board (dielectric) thickness, board unit", 7},
+    {"copper", "oz", true, false, true, "copper weight, oz per square foot", 6},
+    {"er", "", true, false, true, "relative permittivity of the board", 6},
+    {"z0", "ohm", true, true, true, "impedance, ohms: given for the width (synthesis)", 8},
+    {"width", "surface", true, true, true, "strip width, surface unit: given for z0 (analysis)", 8},
+    {"eeff", "", false, true, true, "effective permittivity (microstrip)", 6},
+    {"freq", "GHz", true, false, true, "frequency, GHz: asks for the losses (and length/phase)", 7},
+    {"tand", "", true, false, true, "loss tangent of the board (default 0)", 7},
+    {"surface", "", true, false, false, "copper of a microstrip: rolled (default) or electroplated",
+     13},
+    {"alpha_cu", "dB/surface", false, true, true, "conductor loss, dB per surface unit", 10},
+    {"alpha_diel", "dB/surface", false, true, true, "dielectric loss, dB per surface unit", 10},
+    {"alpha_total", "dB/surface", false, true, true, "total loss, dB per surface unit", 11},
+    {"end", "", true, false, false, "line end: terminated (default) or open", 10},
+    {"length", "surface", true, true, true, "line length, surface unit: given for the phase", 9},
+    {"phase", "deg", true, true, true, "phase angle, degrees: given for the length", 7},
+    {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
+     15},
+    {"error", "", false, true, false, "why a row has no (or not every) result", 5},
+}};
+
+inline constexpr std::size_t kColumnCount = columns.size();
+
+inline constexpr std::size_t indexOf(Column column) {
+  return static_cast<std::size_t>(column);
+}
+
+inline constexpr const ColumnInfo& infoOf(Column column) {
+  return columns[indexOf(column)];
+}
+
+/// The column named `name` exactly, if there is one.
+std::optional<Column> columnNamed(std::string_view name);
+
+}  // namespace kelovard

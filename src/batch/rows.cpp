@@ -1,0 +1,284 @@
+#include "batch/rows.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "batch/numbers.h"
+#include "console/result_fields.h"
+#include "requests/attenuation.h"
+#include "requests/board.h"
+#include "requests/impedance.h"
+#include "requests/length.h"
+
+namespace kelovard {
+
+namespace {
+
+// The dialogue's messages for a request without a result.
+constexpr std::string_view kNoValidResult = "No valid result for these values.";
+constexpr std::string_view kNoLossSolution = "Due to geometry, no loss solution.";
+
+// A word of a word column and what it stands for.
+template <typename Meaning>
+struct Word {
+  std::string_view text;
+  Meaning meaning;
+};
+
+// The unit table's rows by name: surface unit / board unit (mil alone: both mil,
+// mm alone: both mm), as the dialogue's unit codes 0 to 4.
+constexpr Word<std::int16_t> kUnitWords[] = {
+    {"mil", 0}, {"in/mil", 1}, {"cm/mil", 2}, {"mm", 3}, {"cm/mm", 4}};
+constexpr Word<bool> kSurfaceWords[] = {{"rolled", false}, {"electroplated", true}};
+constexpr Word<bool> kEndWords[] = {{"terminated", false}, {"open", true}};
+
+template <typename Meaning>
+std::string wordList(std::span<const Word<Meaning>> words) {
+  std::string list;
+  for (const auto& word : words) list += (list.empty() ? "" : ", ") + std::string(word.text);
+  return list;
+}
+
+// A cell's text in a message: quoted, and cut short when long.
+std::string shownCell(std::string_view text) {
+  constexpr std::size_t kLongest = 32;
+  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kLongest)) + "...'";
+}
+
+// Reads the input cells of a row, collecting a reason for each that cannot be read.
+class RowReader {
+ public:
+  RowReader(const Cells& cells, std::string& error) : cells_(cells), error_(error) {}
+
+  bool anyProblem() const { return !error_.empty(); }
+  bool given(Column column) const { return !text(column).empty(); }
+  std::string_view text(Column column) const { return cells_[indexOf(column)]; }
+
+  void problem(std::string_view columnNames, std::string_view reason) {
+    if (!error_.empty()) error_ += "; ";
+    error_ += std::string(columnNames) + ": " + std::string(reason);
+  }
+
+  /// The number in the cell; nullopt (with a reason unless `required` is false and
+  /// the cell is empty) when there is none.
+  std::optional<float> number(Column column, bool required) {
+    const std::string_view cell = text(column);
+    if (cell.empty()) {
+      if (required) problem(infoOf(column).name, "missing");
+      return std::nullopt;
+    }
+    const CellNumber read = readNumberCell(cell);
+    switch (read.problem) {
+      case NumberProblem::none: return read.value;
+      case NumberProblem::notANumber:
+        problem(infoOf(column).name, "not a number: " + shownCell(cell));
+        break;
+      case NumberProblem::outOfRange:
+        problem(infoOf(column).name, "beyond the range of single precision: " + shownCell(cell));
+        break;
+    }
+    return std::nullopt;
+  }
+
+  /// The meaning of the word in the cell, `otherwise` when the cell is empty.
+  template <typename Meaning, std::size_t N>
+  std::optional<Meaning> word(Column column, const Word<Meaning> (&words)[N], Meaning otherwise) {
+    const std::string_view cell = text(column);
+    if (cell.empty()) return otherwise;
+    for (const auto& known : words) {
+      if (known.text == cell) return known.meaning;
+    }
+    problem(infoOf(column).name, "unknown word " + shownCell(cell) + " (" +
+                                     wordList(std::span<const Word<Meaning>>(words)) + ")");
+    return std::nullopt;
+  }
+
+ private:
+  const Cells& cells_;
+  std::string& error_;
+};
+
+// The answers of one row of a classic line, as the dialogue would be given them.
+struct ClassicAnswers {
+  BoardAnswers board;
+  bool synthesis;          // z0 given: the width for it; else the impedance of a width
+  float impedanceOrWidth;  // z0 in ohms, or the width in surface units
+  std::optional<AttenuationAnswers> attenuation;
+  std::optional<LengthAnswers> length;
+};
+
+std::optional<ClassicAnswers> readClassic(RowReader& reader, LineKind kind) {
+  const std::optional<std::int16_t> unitCode =
+      reader.word(Column::units, kUnitWords, std::int16_t{0});
+  const std::optional<float> height = reader.number(Column::height, true);
+  const std::optional<float> copper = reader.number(Column::copper, true);
+  const std::optional<float> er = reader.number(Column::er, true);
+
+  const bool synthesis = reader.given(Column::z0);
+  std::optional<float> impedanceOrWidth;
+  if (synthesis && reader.given(Column::width)) {
+    reader.problem("z0, width", "both given; give z0 for the width or width for z0");
+  } else if (!synthesis && !reader.given(Column::width)) {
+    reader.problem("z0, width", "neither given; give z0 for the width or width for z0");
+  } else {
+    impedanceOrWidth = reader.number(synthesis ? Column::z0 : Column::width, true);
+  }
+
+  const std::optional<float> frequency = reader.number(Column::freq, false);
+  // The dialogue asks again for a frequency of 0: it gives no result.
+  if (frequency && *frequency == 0.0f) reader.problem("freq", "0 GHz is no frequency");
+  const float lossTangent = reader.number(Column::tand, false).value_or(0.0f);
+  const std::optional<bool> electroplated = reader.word(Column::surface, kSurfaceWords, false);
+  const std::optional<bool> openEnd = reader.word(Column::end, kEndWords, false);
+
+  const bool lengthGiven = reader.given(Column::length);
+  const bool phaseGiven = reader.given(Column::phase);
+  std::optional<float> lengthOrPhase;
+  if (lengthGiven && phaseGiven) {
+    reader.problem("length, phase",
+                   "both given; give length for the phase or phase for the length");
+  } else if (lengthGiven || phaseGiven) {
+    const Column given = lengthGiven ? Column::length : Column::phase;
+    lengthOrPhase = reader.number(given, true);
+    if (!reader.given(Column::freq)) reader.problem(infoOf(given).name, "needs freq");
+  }
+
+  // Only a row whose every input reads is computed.
+  if (reader.anyProblem()) return std::nullopt;
+
+  ClassicAnswers answers{};
+  answers.board = {*unitCode, *height, *copper, *er};
+  answers.synthesis = synthesis;
+  answers.impedanceOrWidth = *impedanceOrWidth;
+  if (frequency) {
+    // The dialogue asks for the copper surface of a microstrip only; its answer 2
+    // (electroplated) is the only one that changes the conductor loss.
+    answers.attenuation =
+        AttenuationAnswers{*frequency, lossTangent, kind == LineKind::microstrip && *electroplated};
+    if (lengthOrPhase) {
+      LengthAnswers length{};
+      length.frequencyGHz = *frequency;
+      length.openEnd = *openEnd;
+      length.given = lengthGiven ? LengthGiven::length : LengthGiven::phase;
+      if (lengthGiven) {
+        length.lineLengthEntry = *lengthOrPhase;
+      } else {
+        length.phaseDeg = *lengthOrPhase;
+      }
+      answers.length = length;
+    }
+  }
+  return answers;
+}
+
+// Writes a result: the dialogue's digits or the stored float in full.
+void put(Cells& cells, Column column, Digits digits, const std::string& field, float value) {
+  cells[indexOf(column)] = digits == Digits::full ? shortestText(value) : shownText(field, value);
+}
+
+// The requests of a classic stripline or microstrip row, as the dialogue runs
+// them: the impedance request, then the attenuation and the line length on the
+// line it found.
+template <LineKind kind>
+void computeClassic(Cells& cells, Digits digits, RowReader& reader) {
+  const std::optional<ClassicAnswers> answers = readClassic(reader, kind);
+  if (!answers) return;
+  const std::int16_t unitCode = answers->board.unitCode;
+  const Board board = boardOf(kind, answers->board);
+
+  const Outcome<Line> found = answers->synthesis ? synthesizeLine(board, answers->impedanceOrWidth)
+                                                 : analyzeLine(board, answers->impedanceOrWidth);
+  if (!found.hasValue()) {
+    reader.problem(answers->synthesis ? "width" : "z0", kNoValidResult);
+    return;
+  }
+  const Line& line = found.value();
+  if (answers->synthesis) {
+    put(cells, Column::width, digits, widthField(line.widthEntry, unitCode), line.widthEntry);
+  } else {
+    put(cells, Column::z0, digits, impedanceField(line.impedanceOhm), line.impedanceOhm);
+  }
+  if (kind == LineKind::microstrip) {
+    put(cells, Column::eeff, digits, permittivityField(line.epsilonEff), line.epsilonEff);
+  }
+
+  if (answers->attenuation) {
+    const Outcome<Attenuation> loss = attenuationOf(board, line, *answers->attenuation);
+    if (loss.hasValue()) {
+      const Attenuation& a = loss.value();
+      put(cells, Column::alphaCu, digits, attenuationField(a.conductorDb), a.conductorDb);
+      put(cells, Column::alphaDiel, digits, attenuationField(a.dielectricDb), a.dielectricDb);
+      put(cells, Column::alphaTotal, digits, attenuationField(a.totalDb), a.totalDb);
+    } else if (loss.reason() == NoResult::noLossSolution) {
+      reader.problem("alpha_cu", kNoLossSolution);
+    } else {
+      reader.problem("alpha_total", kNoValidResult);
+    }
+  }
+
+  if (answers->length) {
+    const LengthAnswers& asked = *answers->length;
+    const Outcome<ElectricalLength> outcome = electricalLengthOf(board, line, asked);
+    if (!outcome.hasValue()) {
+      reader.problem(asked.given == LengthGiven::phase ? "length" : "phase", kNoValidResult);
+    } else if (asked.given == LengthGiven::phase) {
+      const float length = outcome.value().lineLength;
+      put(cells, Column::length, digits, lineLengthField(length, unitCode), length);
+    } else {
+      const ElectricalLength& result = outcome.value();
+      put(cells, Column::phase, digits, phaseField(result.phaseDeg), result.phaseDeg);
+      // The dialogue shows the end capacitance of an open end whose length is given.
+      if (asked.openEnd) {
+        put(cells, Column::endCapacitance, digits, capacitanceField(result.endCapacitancePf),
+            result.endCapacitancePf);
+      }
+    }
+  }
+}
+
+// A line kind of the `line` column: its name and how a row of it is computed.
+struct LineKindEntry {
+  std::string_view name;
+  void (*compute)(Cells& cells, Digits digits, RowReader& reader);
+};
+
+// Every line kind kelovard-batch computes: a new one is one more entry.
+constexpr LineKindEntry kLineKinds[] = {
+    {"stripline", computeClassic<LineKind::stripline>},
+    {"microstrip", computeClassic<LineKind::microstrip>},
+};
+
+}  // namespace
+
+std::string lineKindNames() {
+  std::string names;
+  for (const LineKindEntry& kind : kLineKinds) {
+    names += (names.empty() ? "" : ", ") + std::string(kind.name);
+  }
+  return names;
+}
+
+bool computeRow(Cells& cells, Digits digits) {
+  for (std::size_t i = 0; i < kColumnCount; ++i) {
+    if (!columns[i].input) cells[i].clear();
+  }
+  std::string& error = cells[indexOf(Column::error)];
+  RowReader reader(cells, error);
+  const std::string_view kind = reader.text(Column::line);
+  const LineKindEntry* entry = nullptr;
+  for (const LineKindEntry& known : kLineKinds) {
+    if (known.name == kind) entry = &known;
+  }
+  if (entry == nullptr) {
+    reader.problem("line", kind.empty() ? "missing"
+                                        : "unknown line kind " + shownCell(kind) + " (" +
+                                              lineKindNames() + ")");
+    return false;
+  }
+  entry->compute(cells, digits, reader);
+  return error.empty();
+}
+
+}  // namespace kelovard
