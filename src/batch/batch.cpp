@@ -230,9 +230,16 @@ std::optional<UsageError> missingColumn(const std::array<bool, kColumnCount>& pr
       return UsageError{"no column '" + name + "': give it in the table or as " + name + "=VALUE"};
     }
   }
-  if (!present[indexOf(Column::z0)] && !present[indexOf(Column::width)]) {
+  // Something to compute from: a dimension or a target impedance.
+  bool anyTarget = false;
+  for (const Column column :
+       {Column::z0, Column::width, Column::zdiff, Column::zeven, Column::zodd}) {
+    anyTarget = anyTarget || present[indexOf(column)];
+  }
+  if (!anyTarget) {
     return UsageError{
-        "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"};
+        "no column 'z0', 'width', 'zdiff' or 'zeven' and 'zodd': give one in the table or as "
+        "NAME=VALUE"};
   }
   return std::nullopt;
 }

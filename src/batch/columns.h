@@ -29,6 +29,16 @@ enum class Column : std::size_t {
   length,
   phase,
   endCapacitance,
+  model,
+  gap,
+  zdiff,
+  zodd,
+  zeven,
+  zcomm,
+  eeffOdd,
+  eeffEven,
+  delay,
+  warning,
   error,
 };
 
@@ -43,16 +53,19 @@ struct ColumnInfo {
   int tableWidth;            ///< characters of the column in the table format
 };
 
-inline constexpr std::array<ColumnInfo, 19> columns{{
-    {"line", "", true, false, false, "stripline or microstrip", 10},
+inline constexpr std::array<ColumnInfo, 29> columns{{
+    {"line", "", true, false, false,
+     "stripline, microstrip, coupled-microstrip, coupled-stripline, cpw or grounded-cpw", 18},
     {"units", "", true, false, false,
      "surface unit/board unit: mil (default), in/mil, cm/mil, mm, cm/mm", 6},
     {"height", "board", true, false, true, "board (dielectric) thickness, board unit", 7},
     {"copper", "oz", true, false, true, "copper weight, oz per square foot", 6},
     {"er", "", true, false, true, "relative permittivity of the board", 6},
-    {"z0", "ohm", true, true, true, "impedance, ohms: given for the width (synthesis)", 8},
+    {"z0", "ohm", true, true, true,
+     "impedance, ohms: given for the width (synthesis); single lines and cpw", 8},
     {"width", "surface", true, true, true, "strip width, surface unit: given for z0 (analysis)", 8},
-    {"eeff", "", false, true, true, "effective permittivity (microstrip)", 6},
+    {"eeff", "", false, true, true,
+     "effective permittivity (microstrip; every single line of model=modern)", 6},
     {"freq", "GHz", true, false, true, "frequency, GHz: asks for the losses (and length/phase)", 7},
     {"tand", "", true, false, true, "loss tangent of the board (default 0)", 7},
     {"surface", "", true, false, false, "copper of a microstrip: rolled (default) or electroplated",
@@ -65,6 +78,22 @@ inline constexpr std::array<ColumnInfo, 19> columns{{
     {"phase", "deg", true, true, true, "phase angle, degrees: given for the length", 7},
     {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
      15},
+    {"model", "", true, false, false,
+     "classic (the dialogue's formulas; default for stripline and microstrip) or modern", 7},
+    {"gap", "surface", true, true, true,
+     "pair: strip edge to strip edge; cpw: centre strip to each ground, surface unit", 8},
+    {"zdiff", "ohm", true, true, true, "differential impedance 2*zodd of a pair, ohms", 8},
+    {"zodd", "ohm", true, true, true, "odd-mode impedance of a pair, ohms (given with zeven)",
+     8},
+    {"zeven", "ohm", true, true, true, "even-mode impedance of a pair, ohms (given with zodd)",
+     8},
+    {"zcomm", "ohm", false, true, true, "common-mode impedance zeven/2 of a pair, ohms", 8},
+    {"eeff_odd", "", false, true, true, "odd-mode effective permittivity of a pair", 8},
+    {"eeff_even", "", false, true, true, "even-mode effective permittivity of a pair", 9},
+    {"delay", "ps/surface", false, true, true,
+     "delay, ps per surface unit (a pair: the odd mode; model=modern)", 10},
+    {"warning", "", false, true, false,
+     "model=modern: the input outside its model's published range, empty when inside", 7},
     {"error", "", false, true, false, "why a row has no (or not every) result", 5},
 }};
 

@@ -1,0 +1,325 @@
+#include "batch/modern_rows.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "batch/numbers.h"
+#include "lines/derived.h"
+
+namespace kelovard {
+
+namespace {
+
+// The dialogue's five unit choices with the length of each unit, m: the surface
+// unit measures widths, gaps and lengths, the board unit the board height.
+struct Units {
+  std::string_view surfaceName;
+  double surface;
+  double board;
+};
+constexpr double kMil = 25.4e-6;
+constexpr double kMm = 1e-3;
+constexpr Word<Units> kUnits[] = {
+    {"mil", {"mil", kMil, kMil}},      {"in/mil", {"in", 0.0254, kMil}},
+    {"cm/mil", {"cm", 0.01, kMil}},    {"mm", {"mm", kMm, kMm}},
+    {"cm/mm", {"cm", 0.01, kMm}},
+};
+
+// Copper of 1 oz per square foot is 35.6 um thick, as the dialogue takes it (0.00356 cm).
+constexpr double kCopperPerOunce = 35.6e-6;
+constexpr double kHzPerGHz = 1e9;
+constexpr double kPsPerS = 1e12;
+// The digits of a result by default: more than any closed form's accuracy.
+constexpr int kShownDigits = 5;
+
+// The library's own wording of a search that brackets no root.
+constexpr std::string_view kPlainNoSolution = "no solution in the range searched";
+
+// What the row asks for.
+enum class Ask {
+  analysis,     // the impedances of the given dimensions
+  width,        // the width for z0 or zdiff (the gap, if any, given)
+  gap,          // the gap for zdiff (the width given)
+  widthAndGap,  // the width and gap for zeven and zodd
+};
+
+class ModernRow {
+ public:
+  ModernRow(const ModernKind& kind, Cells& cells, Digits digits, RowReader& reader)
+      : kind_(kind), cells_(cells), digits_(digits), reader_(reader) {}
+
+  void compute() {
+    if (!read()) return;
+    double epsilonEff = 0.0;
+    lines::Status status;
+    if (kind_.shape == Shape::pair) {
+      if (!computePair(epsilonEff, status)) return;
+    } else if (!computeSingle(epsilonEff, status)) {
+      return;
+    }
+    if (const auto delay = lines::delayPerLength(epsilonEff)) {
+      put(Column::delay, *delay * units_.surface * kPsPerS);
+    }
+    if (status.validity == lines::Validity::outsideRange) {
+      cells_[indexOf(Column::warning)] = std::string(status.note);
+    }
+    computeLength(epsilonEff);
+  }
+
+ private:
+  // Reads every input; false (with the reasons in the error cell) when one cannot be read.
+  bool read() {
+    const auto units = reader_.word(Column::units, kUnits, kUnits[0].meaning);
+    const auto height = reader_.preciseNumber(Column::height, true);
+    const auto copper = reader_.preciseNumber(Column::copper, true);
+    const auto er = reader_.preciseNumber(Column::er, true);
+    frequency_ = reader_.preciseNumber(Column::freq, false);
+    if (frequency_ && *frequency_ == 0.0) reader_.problem("freq", "0 GHz is no frequency");
+    // No loss model: tand and surface are read, so that a typing error is still found.
+    reader_.preciseNumber(Column::tand, false);
+    reader_.word(Column::surface, kSurfaceWords, false);
+    const auto openEnd = reader_.word(Column::end, kEndWords, false);
+    if (openEnd.value_or(false)) {
+      reader_.problem("end", "model=modern has no open-end model (terminated only)");
+    }
+    readLengthOrPhase();
+    if (kind_.shape == Shape::pair) {
+      readPairDimensions();
+    } else {
+      readSingleDimensions();
+    }
+    if (reader_.anyProblem()) return false;
+
+    units_ = *units;
+    section_.width = width_.value_or(0.0) * units_.surface;
+    section_.gap = gap_.value_or(0.0) * units_.surface;
+    section_.height = *height * units_.board;
+    section_.thickness = *copper * kCopperPerOunce;
+    section_.epsilonR = *er;
+    section_.frequency = frequency_.value_or(0.0) * kHzPerGHz;
+    return true;
+  }
+
+  void readLengthOrPhase() {
+    lengthGiven_ = reader_.given(Column::length);
+    const bool phaseGiven = reader_.given(Column::phase);
+    if (lengthGiven_ && phaseGiven) {
+      reader_.problem("length, phase",
+                      "both given; give length for the phase or phase for the length");
+    } else if (lengthGiven_ || phaseGiven) {
+      const Column given = lengthGiven_ ? Column::length : Column::phase;
+      lengthOrPhase_ = reader_.preciseNumber(given, true);
+      if (!reader_.given(Column::freq)) reader_.problem(infoOf(given).name, "needs freq");
+    }
+  }
+
+  void readSingleDimensions() {
+    for (const Column column : {Column::zdiff, Column::zodd, Column::zeven}) {
+      if (reader_.given(column)) {
+        reader_.problem(infoOf(column).name, "only for a pair (coupled-microstrip, coupled-stripline)");
+      }
+    }
+    if (kind_.shape == Shape::coplanar) {
+      gap_ = reader_.preciseNumber(Column::gap, true);
+    } else if (reader_.given(Column::gap)) {
+      reader_.problem("gap", "only for a pair or a coplanar line");
+    }
+    const bool z0Given = reader_.given(Column::z0);
+    const bool widthGiven = reader_.given(Column::width);
+    if (z0Given && widthGiven) {
+      reader_.problem("z0, width", "both given; give z0 for the width or width for z0");
+    } else if (!z0Given && !widthGiven) {
+      reader_.problem("z0, width", "neither given; give z0 for the width or width for z0");
+    } else if (z0Given) {
+      z0_ = reader_.preciseNumber(Column::z0, true);
+      ask_ = Ask::width;
+    } else {
+      width_ = reader_.preciseNumber(Column::width, true);
+      ask_ = Ask::analysis;
+    }
+  }
+
+  void readPairDimensions() {
+    if (reader_.given(Column::z0)) reader_.problem("z0", "a pair takes zdiff, or zeven and zodd");
+    const bool zdiff = reader_.given(Column::zdiff);
+    const bool zeven = reader_.given(Column::zeven);
+    const bool zodd = reader_.given(Column::zodd);
+    const bool width = reader_.given(Column::width);
+    const bool gap = reader_.given(Column::gap);
+    if (zdiff && (zeven || zodd)) {
+      reader_.problem("zdiff, zeven, zodd", "both given; give zdiff, or zeven and zodd");
+    } else if (zeven != zodd) {
+      reader_.problem("zeven, zodd", "only one given; give both for the width and gap");
+    } else if (zeven) {
+      zEven_ = reader_.preciseNumber(Column::zeven, true);
+      zOdd_ = reader_.preciseNumber(Column::zodd, true);
+      if (width || gap) {
+        reader_.problem("width, gap", "given with zeven and zodd; leave both empty for them");
+      }
+      ask_ = Ask::widthAndGap;
+    } else if (zdiff) {
+      zDiff_ = reader_.preciseNumber(Column::zdiff, true);
+      if (width && gap) {
+        reader_.problem("width, gap", "both given with zdiff; leave the one to solve for empty");
+      } else if (!width && !gap) {
+        reader_.problem("width, gap",
+                        "neither given with zdiff; give the gap for the width or the width for "
+                        "the gap");
+      } else if (width) {
+        width_ = reader_.preciseNumber(Column::width, true);
+        ask_ = Ask::gap;
+      } else {
+        gap_ = reader_.preciseNumber(Column::gap, true);
+        ask_ = Ask::width;
+      }
+    } else {
+      width_ = reader_.preciseNumber(Column::width, true);
+      gap_ = reader_.preciseNumber(Column::gap, true);
+      ask_ = Ask::analysis;
+    }
+  }
+
+  bool computeSingle(double& epsilonEff, lines::Status& status) {
+    if (ask_ == Ask::width) {
+      const lines::Solution found = kind_.width(*z0_, section_);
+      if (!found.found) {
+        reader_.problem("width", notFound(found.searched, {}, found.analyses, found.status));
+        return false;
+      }
+      section_.width = found.value;
+      put(Column::width, found.value / units_.surface);
+    }
+    const lines::LineResult line = kind_.analyse(section_);
+    if (line.status.validity == lines::Validity::noResult) {
+      reader_.problem("z0", "no result: " + std::string(line.status.note));
+      return false;
+    }
+    put(Column::z0, line.z0);
+    put(Column::eeff, line.epsilonEff);
+    epsilonEff = line.epsilonEff;
+    status = line.status;
+    return true;
+  }
+
+  bool computePair(double& epsilonEff, lines::Status& status) {
+    switch (ask_) {
+      case Ask::analysis: break;
+      case Ask::width:
+      case Ask::gap: {
+        const bool forWidth = ask_ == Ask::width;
+        const lines::Solution found = forWidth ? kind_.pairWidth(*zDiff_, section_)
+                                               : kind_.pairGap(*zDiff_, section_);
+        if (!found.found) {
+          reader_.problem(forWidth ? "width" : "gap",
+                          notFound(found.searched, {}, found.analyses, found.status));
+          return false;
+        }
+        (forWidth ? section_.width : section_.gap) = found.value;
+        put(forWidth ? Column::width : Column::gap, found.value / units_.surface);
+        break;
+      }
+      case Ask::widthAndGap: {
+        const lines::PairSolution found = kind_.pairModes(*zEven_, *zOdd_, section_);
+        if (!found.found) {
+          reader_.problem("width, gap", notFound(found.widths, found.gaps, found.analyses,
+                                                 found.status));
+          return false;
+        }
+        section_.width = found.width;
+        section_.gap = found.gap;
+        put(Column::width, found.width / units_.surface);
+        put(Column::gap, found.gap / units_.surface);
+        break;
+      }
+    }
+    const lines::PairResult pair = kind_.analysePair(section_);
+    if (pair.status.validity == lines::Validity::noResult) {
+      reader_.problem("zdiff", "no result: " + std::string(pair.status.note));
+      return false;
+    }
+    put(Column::zdiff, lines::differentialImpedance(pair));
+    put(Column::zodd, pair.zOdd);
+    put(Column::zeven, pair.zEven);
+    put(Column::zcomm, lines::commonImpedance(pair));
+    put(Column::eeffOdd, pair.epsilonEffOdd);
+    put(Column::eeffEven, pair.epsilonEffEven);
+    // A pair carries its signal in the odd mode: its delay and length are that mode's.
+    epsilonEff = pair.epsilonEffOdd;
+    status = pair.status;
+    return true;
+  }
+
+  // The length for a phase or the phase of a length, on the line found.
+  void computeLength(double epsilonEff) {
+    if (!frequency_ || !lengthOrPhase_) return;
+    const double frequency = *frequency_ * kHzPerGHz;
+    if (lengthGiven_) {
+      const auto radians =
+          lines::electricalLength(epsilonEff, frequency, *lengthOrPhase_ * units_.surface);
+      if (!radians) {
+        reader_.problem("phase", "no result for this length and frequency");
+        return;
+      }
+      put(Column::phase, *radians * 180.0 / std::numbers::pi);
+      return;
+    }
+    const auto wavelength = lines::guidedWavelength(epsilonEff, frequency);
+    const double length = wavelength ? *lengthOrPhase_ / 360.0 * *wavelength : -1.0;
+    if (!wavelength || !std::isfinite(length) || length < 0.0) {
+      reader_.problem("length", "no result for this phase and frequency");
+      return;
+    }
+    put(Column::length, length / units_.surface);
+  }
+
+  // A synthesis that found nothing: the range searched, in the row's surface unit
+  // (widths, then gaps for a pair), and the library's reason when it says more.
+  std::string notFound(lines::Range first, lines::Range second, int analyses,
+                       const lines::Status& status) const {
+    const auto usable = [](lines::Range range) { return range.low > 0.0 && range.high > 0.0; };
+    if (analyses == 0 || !usable(first)) return std::string(status.note);
+    const auto range = [&](lines::Range r) {
+      return significantText(r.low / units_.surface, kShownDigits) + " and " +
+             significantText(r.high / units_.surface, kShownDigits);
+    };
+    std::string text = "no solution between ";
+    if (usable(second)) {
+      text += "widths " + range(first) + " and gaps " + range(second);
+    } else {
+      text += range(first);
+    }
+    text += " " + std::string(units_.surfaceName);
+    if (status.note != kPlainNoSolution) text += " (" + std::string(status.note) + ")";
+    return text;
+  }
+
+  // Writes a result into its cell unless the row gave that cell as an input.
+  void put(Column column, double value) {
+    std::string& cell = cells_[indexOf(column)];
+    if (!cell.empty()) return;
+    cell = digits_ == Digits::full ? shortestText(value) : significantText(value, kShownDigits);
+  }
+
+  const ModernKind& kind_;
+  Cells& cells_;
+  Digits digits_;
+  RowReader& reader_;
+
+  Units units_{};
+  Section section_;
+  Ask ask_ = Ask::analysis;
+  std::optional<double> frequency_;
+  std::optional<double> width_, gap_, z0_, zDiff_, zEven_, zOdd_;
+  bool lengthGiven_ = false;
+  std::optional<double> lengthOrPhase_;
+};
+
+}  // namespace
+
+void computeModern(const ModernKind& kind, Cells& cells, Digits digits, RowReader& reader) {
+  ModernRow(kind, cells, digits, reader).compute();
+}
+
+}  // namespace kelovard
