@@ -51,8 +51,23 @@ std::string columnHelp() {
   text +=
       "A row asks for the impedance always, for the losses when freq is given, and for\n"
       "the length or phase when freq and the other one are given. Surface unit: strip\n"
-      "widths and line lengths; board unit: the board thickness; losses in dB per\n"
+      "widths, gaps and line lengths; board unit: the board thickness; losses in dB per\n"
       "surface unit.\n"
+      "\n"
+      "Models: classic, the dialogue's formulas and digits (stripline and microstrip\n"
+      "only, their default); modern, the double-precision line library (every line\n"
+      "kind; the only model of the pairs and coplanar lines). A modern row gives z0 for\n"
+      "a width or the width for z0 (cpw: with the gap given); for a pair, zdiff, zodd,\n"
+      "zeven, zcomm and both eeff for a width and gap, or the width for zdiff (gap\n"
+      "given), the gap for zdiff (width given), the width and gap for zeven and zodd.\n"
+      "Its stripline height is each of the two boards (plane spacing 2*height +\n"
+      "copper); copper 1 oz is 35.6 um; freq turns dispersion on (microstrip and\n"
+      "coupled microstrip) and, with length or phase, gives the other from the modern\n"
+      "eeff (a pair: its odd mode). The library has no loss model: a modern row leaves\n"
+      "alpha_cu, alpha_diel, alpha_total and end_capacitance empty (tand is read, not\n"
+      "used), and end=open is an error row. Its numbers have 5 significant digits, or\n"
+      "with --digits=full the shortest decimal that reads back as the double. warning\n"
+      "names the bound of the model's published range that the row passes.\n"
       "\n"
       "Sweeps: NAME=START:STOP:STEP (value i = START + i*STEP in decimal, exactly; STOP\n"
       "is included when it is a whole number of steps from START) or NAME=V1,V2,V3.\n"
@@ -62,7 +77,9 @@ std::string columnHelp() {
       "Exit status: 0 every row computed, 1 a row with an error (the error column and\n"
       "standard error say why) or a failed read or write, 2 a usage error.\n"
       "\n"
-      "Example: kelovard-batch line=microstrip height=62 copper=1 er=4.5 width=10:200:10\n";
+      "Examples: kelovard-batch line=microstrip height=62 copper=1 er=4.5 width=10:200:10\n"
+      "          kelovard-batch line=coupled-microstrip height=4 copper=0.5 er=3.8 gap=5 \\\n"
+      "            zdiff=90,85,100\n";
   return text;
 }
 
@@ -71,8 +88,9 @@ std::string columnHelp() {
 std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::string_view> arguments,
                                                         std::ostream& out) {
   CLI::App app{
-      "Stripline and microstrip line calculations for a table of cases or a sweep, with the\n"
-      "numbers of the KeloVard dialogue.\n",
+      "Stripline, microstrip, coupled-pair and coplanar line calculations for a table of cases\n"
+      "or a sweep, with the numbers of the KeloVard dialogue or of its double-precision line\n"
+      "library.\n",
       std::string(kProgram)};
   app.get_formatter()->column_width(24);
   app.footer(columnHelp());
@@ -84,7 +102,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
       ->type_name("FORMAT");
   app.add_option(
          "--digits", digits,
-         "dialogue (default): the dialogue's rounding; full: every digit of the stored float")
+         "dialogue (default): the dialogue's rounding (modern: 5 significant digits); full: "
+         "every digit of the stored float (modern: double)")
       ->check(CLI::IsMember({"dialogue", "full"}))
       ->type_name("DIGITS");
   app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);

@@ -55,7 +55,7 @@ struct ColumnInfo {
 
 inline constexpr std::array<ColumnInfo, 29> columns{{
     {"line", "", true, false, false,
-     "stripline, microstrip, coupled-microstrip, coupled-stripline, cpw or grounded-cpw", 18},
+     "stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw", 18},
     {"units", "", true, false, false,
      "surface unit/board unit: mil (default), in/mil, cm/mil, mm, cm/mm", 6},
     {"height", "board", true, false, true, "board (dielectric) thickness, board unit", 7},
@@ -79,9 +79,9 @@ inline constexpr std::array<ColumnInfo, 29> columns{{
     {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
      15},
     {"model", "", true, false, false,
-     "classic (the dialogue's formulas; default for stripline and microstrip) or modern", 7},
+     "classic (the dialogue's; stripline, microstrip, their default) or modern", 7},
     {"gap", "surface", true, true, true,
-     "pair: strip edge to strip edge; cpw: centre strip to each ground, surface unit", 8},
+     "pair: edge to edge; cpw: strip to each ground; surface unit", 8},
     {"zdiff", "ohm", true, true, true, "differential impedance 2*zodd of a pair, ohms", 8},
     {"zodd", "ohm", true, true, true, "odd-mode impedance of a pair, ohms (given with zeven)",
      8},
@@ -93,7 +93,7 @@ inline constexpr std::array<ColumnInfo, 29> columns{{
     {"delay", "ps/surface", false, true, true,
      "delay, ps per surface unit (a pair: the odd mode; model=modern)", 10},
     {"warning", "", false, true, false,
-     "model=modern: the input outside its model's published range, empty when inside", 7},
+     "model=modern: the bound of the published range passed; empty inside", 7},
     {"error", "", false, true, false, "why a row has no (or not every) result", 5},
 }};
 
