@@ -216,6 +216,28 @@ TEST(ErrorRows, EveryOtherRowIsComputed) {
   EXPECT_EQ(csvColumn(run.out, "width"), (std::vector<std::string>{"116.6", "", "7.1"}));
 }
 
+TEST(ErrorRows, AQuotedCellWithALineEndIsReportedOnOneLine) {
+  struct Case {
+    std::string cell;  // the line cell, quoted in the table
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"micro\nstrip", "'micro\\nstrip'"},
+      {"micro\r\nstrip\t\x01", "'micro\\r\\nstrip\\t\\x01'"},
+      // Cut after 32 characters, the escapes written for those kept.
+      {std::string(31, 'a') + "\n" + "bbbb", "'" + std::string(31, 'a') + "\\n...'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const BatchRun run({"-", "height=62", "copper=1", "er=4.5", "z0=50"},
+                       "line\n\"" + c.cell + "\"\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelovard-batch: row 1: line: unknown line kind " + c.shown +
+                           " (stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, "
+                           "grounded-cpw)\n");
+  }
+}
+
 TEST(Sweeps, EveryCombinationTheFirstVaryingSlowest) {
   const BatchRun run(kBoard + std::vector<std::string>{"width=10:30:10", "freq=1,10"});
   EXPECT_EQ(run.status, 0) << run.err;
