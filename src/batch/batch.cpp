@@ -16,6 +16,7 @@
 #include "batch/columns.h"
 #include "batch/csv.h"
 #include "batch/numbers.h"
+#include "batch/row_reader.h"
 #include "batch/rows.h"
 #include "batch/sweep.h"
 #include "batch/writers.h"
@@ -220,7 +221,8 @@ std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istr
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
     if (!column)
-      return UsageError{"unknown column '" + std::string(name) + "' in the table's header"};
+      // A quoted header field may hold a line end: shown escaped, the report stays one line.
+      return UsageError{"unknown column " + shownCell(name) + " in the table's header"};
     if (!infoOf(*column).input) {
       return UsageError{"column '" + std::string(name) +
                         "' in the table's header is a result, not an input"};

@@ -96,6 +96,7 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-"}, "", "the table has no header row"},
       {{"-"}, "\n\r\n", "the table has no header row"},
       {{"-"}, "line,hieght\nmicrostrip,62\n", "unknown column 'hieght' in the table's header"},
+      {{"-"}, "line,\"hei\nght\"\n", "unknown column 'hei\\nght' in the table's header"},
       {{"-"}, "line,eeff\n", "column 'eeff' in the table's header is a result, not an input"},
       {{"-"}, "line,er,er\n", "column 'er' twice in the table's header"},
       {{"-"},
