@@ -77,6 +77,8 @@ class ModernRow {
     const auto er = reader_.preciseNumber(Column::er, true);
     frequency_ = reader_.preciseNumber(Column::freq, false);
     if (frequency_ && *frequency_ == 0.0) reader_.problem("freq", "0 GHz is no frequency");
+    // Found here for every line: the models without dispersion do not read it.
+    if (frequency_ && *frequency_ < 0.0) reader_.problem("freq", "below 0 GHz");
     // No loss model: tand and surface are read, so that a typing error is still found.
     reader_.preciseNumber(Column::tand, false);
     reader_.word(Column::surface, kSurfaceWords, false);

@@ -306,6 +306,8 @@ TEST(ModernErrors, MissingOrContradictoryInputsNameTheirColumns) {
        "end: model=modern has no open-end model (terminated only)"},
       {modern + std::vector<std::string>{"z0=50", "phase=90"}, "phase: needs freq"},
       {modern + std::vector<std::string>{"z0=50", "freq=0"}, "freq: 0 GHz is no frequency"},
+      {{"line=coupled-stripline", "height=5", "copper=1", "er=4", "width=5", "gap=5", "freq=-1"},
+       "freq: below 0 GHz"},
       {modern + std::vector<std::string>{"width=0"}, "z0: no result: the strip width must be positive"},
       {{"line=microstrip", "model=modern", "height=1e400", "copper=1", "er=4.5", "z0=50"},
        "height: beyond the range of double precision: '1e400'"},
