@@ -22,9 +22,8 @@ struct Units {
 constexpr double kMil = 25.4e-6;
 constexpr double kMm = 1e-3;
 constexpr Word<Units> kUnits[] = {
-    {"mil", {"mil", kMil, kMil}},      {"in/mil", {"in", 0.0254, kMil}},
-    {"cm/mil", {"cm", 0.01, kMil}},    {"mm", {"mm", kMm, kMm}},
-    {"cm/mm", {"cm", 0.01, kMm}},
+    {"mil", {"mil", kMil, kMil}}, {"in/mil", {"in", 0.0254, kMil}}, {"cm/mil", {"cm", 0.01, kMil}},
+    {"mm", {"mm", kMm, kMm}},     {"cm/mm", {"cm", 0.01, kMm}},
 };
 
 // Copper of 1 oz per square foot is 35.6 um thick, as the dialogue takes it (0.00356 cm).
@@ -120,7 +119,8 @@ class ModernRow {
   void readSingleDimensions() {
     for (const Column column : {Column::zdiff, Column::zodd, Column::zeven}) {
       if (reader_.given(column)) {
-        reader_.problem(infoOf(column).name, "only for a pair (coupled-microstrip, coupled-stripline)");
+        reader_.problem(infoOf(column).name,
+                        "only for a pair (coupled-microstrip, coupled-stripline)");
       }
     }
     if (kind_.shape == Shape::coplanar) {
@@ -211,8 +211,8 @@ class ModernRow {
       case Ask::width:
       case Ask::gap: {
         const bool forWidth = ask_ == Ask::width;
-        const lines::Solution found = forWidth ? kind_.pairWidth(*zDiff_, section_)
-                                               : kind_.pairGap(*zDiff_, section_);
+        const lines::Solution found =
+            forWidth ? kind_.pairWidth(*zDiff_, section_) : kind_.pairGap(*zDiff_, section_);
         if (!found.found) {
           reader_.problem(forWidth ? "width" : "gap",
                           notFound(found.searched, {}, found.analyses, found.status));
@@ -225,8 +225,8 @@ class ModernRow {
       case Ask::widthAndGap: {
         const lines::PairSolution found = kind_.pairModes(*zEven_, *zOdd_, section_);
         if (!found.found) {
-          reader_.problem("width, gap", notFound(found.widths, found.gaps, found.analyses,
-                                                 found.status));
+          reader_.problem("width, gap",
+                          notFound(found.widths, found.gaps, found.analyses, found.status));
           return false;
         }
         section_.width = found.width;

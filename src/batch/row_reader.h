@@ -112,8 +112,8 @@ class RowReader {
         problem(infoOf(column).name, "not a number: " + shownCell(cell));
         break;
       case NumberProblem::outOfRange:
-        problem(infoOf(column).name, "beyond the range of " + std::string(precision) +
-                                         " precision: " + shownCell(cell));
+        problem(infoOf(column).name,
+                "beyond the range of " + std::string(precision) + " precision: " + shownCell(cell));
         break;
     }
     return std::nullopt;

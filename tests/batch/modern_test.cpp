@@ -84,7 +84,7 @@ TEST(ModernAnalysis, SingleLinesAreTheLibrarysInTheRowsUnits) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(cell(run, "z0"), c.expected.z0);
     EXPECT_EQ(cell(run, "eeff"), c.expected.epsilonEff);
-    const double surface = c.arguments[2] == "units=mm"      ? 1e-3
+    const double surface = c.arguments[2] == "units=mm"       ? 1e-3
                            : c.arguments[2] == "units=in/mil" ? 0.0254
                            : c.arguments[1] == "units=cm/mm"  ? 0.01
                                                               : kMil;
@@ -105,12 +105,12 @@ TEST(ModernAnalysis, PairsGiveBothModesAndTheDifferentialAndCommonImpedances) {
   const Case cases[] = {
       {{"line=coupled-microstrip", "height=5", "copper=1", "er=4", "width=8", "gap=5"},
        L::analyseCoupledMicrostrip({8 * kMil, 5 * kMil, 5 * kMil, kOunce, 4})},
-      {{"line=coupled-microstrip", "units=mm", "height=0.1", "copper=0.5", "er=3.5",
-        "width=0.1", "gap=0.15", "freq=10"},
+      {{"line=coupled-microstrip", "units=mm", "height=0.1", "copper=0.5", "er=3.5", "width=0.1",
+        "gap=0.15", "freq=10"},
        L::analyseCoupledMicrostrip({0.1e-3, 0.15e-3, 0.1e-3, 0.5 * kOunce, 3.5}, 10e9)},
       {{"line=coupled-stripline", "height=5", "copper=0.5", "er=3.8", "width=5", "gap=7"},
-       L::analyseCoupledStripline({5 * kMil, 7 * kMil, 10 * kMil + 0.5 * kOunce, 0.5 * kOunce,
-                                   3.8})},
+       L::analyseCoupledStripline(
+           {5 * kMil, 7 * kMil, 10 * kMil + 0.5 * kOunce, 0.5 * kOunce, 3.8})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
@@ -126,8 +126,8 @@ TEST(ModernAnalysis, PairsGiveBothModesAndTheDifferentialAndCommonImpedances) {
     EXPECT_EQ(text(run, "eeff"), "");
   }
   // The frequency matters to the coupled microstrip only.
-  const std::vector<std::string> pair = {"line=coupled-microstrip", "height=5", "copper=1",
-                                         "er=4", "width=8", "gap=5"};
+  const std::vector<std::string> pair = {
+      "line=coupled-microstrip", "height=5", "copper=1", "er=4", "width=8", "gap=5"};
   EXPECT_NE(text(BatchRun(pair), "eeff_odd"),
             text(BatchRun(pair + std::vector<std::string>{"freq=30"}), "eeff_odd"));
 }
@@ -152,8 +152,7 @@ TEST(ModernSynthesis, EveryTargetAnalysedAgainMeetsItsImpedance) {
          return std::vector{L::analyseMicrostrip({w, 62 * kMil, kOunce, 4.5}).z0};
        },
        {50}},
-      {{"line=microstrip", "model=modern", "height=4", "copper=0.5", "er=3.5", "z0=42",
-        "freq=25"},
+      {{"line=microstrip", "model=modern", "height=4", "copper=0.5", "er=3.5", "z0=42", "freq=25"},
        [](double w, double) {
          return std::vector{L::analyseMicrostrip({w, 4 * kMil, 0.5 * kOunce, 3.5}, 25e9).z0};
        },
@@ -170,21 +169,18 @@ TEST(ModernSynthesis, EveryTargetAnalysedAgainMeetsItsImpedance) {
        {50}},
       {{"line=grounded-cpw", "height=10", "copper=1", "er=4.5", "gap=8", "z0=50"},
        [](double w, double) {
-         return std::vector{
-             L::analyseGroundedCoplanar({w, 8 * kMil, 10 * kMil, kOunce, 4.5}).z0};
+         return std::vector{L::analyseGroundedCoplanar({w, 8 * kMil, 10 * kMil, kOunce, 4.5}).z0};
        },
        {50}},
       // A pair: the width at a given gap, the gap at a given width, both for the modes.
       {{"line=coupled-microstrip", "height=5", "copper=1", "er=4", "zdiff=90", "gap=5"},
        [](double w, double s) {
-         return std::vector{
-             2 * L::analyseCoupledMicrostrip({w, s, 5 * kMil, kOunce, 4}).zOdd};
+         return std::vector{2 * L::analyseCoupledMicrostrip({w, s, 5 * kMil, kOunce, 4}).zOdd};
        },
        {90}},
       {{"line=coupled-microstrip", "height=5", "copper=1", "er=4", "zdiff=85", "width=6"},
        [](double w, double s) {
-         return std::vector{
-             2 * L::analyseCoupledMicrostrip({w, s, 5 * kMil, kOunce, 4}).zOdd};
+         return std::vector{2 * L::analyseCoupledMicrostrip({w, s, 5 * kMil, kOunce, 4}).zOdd};
        },
        {85}},
       {{"line=coupled-microstrip", "height=5", "copper=1", "er=4", "zeven=60", "zodd=45"},
@@ -247,14 +243,15 @@ TEST(ModernSynthesis, AnUnreachableTargetNamesTheRangeSearchedInTheRowsUnit) {
        "width",
        "mm",
        5000,
-       [](double w) { return L::analyseCoplanar({w, 0.1e-3, 0.25e-3, kOunce, 4.5}).z0; }},
+       [](double w) {
+         return L::analyseCoplanar({w, 0.1e-3, 0.25e-3, kOunce, 4.5}).z0;
+       }},
       {{"line=coupled-stripline", "height=5", "copper=1", "er=4.2", "zdiff=200", "width=5"},
        "gap",
        "mil",
        200,
        [](double s) {
-         return 2 * L::analyseCoupledStripline({5 * kMil, s, 10 * kMil + kOunce, kOunce, 4.2})
-                        .zOdd;
+         return 2 * L::analyseCoupledStripline({5 * kMil, s, 10 * kMil + kOunce, kOunce, 4.2}).zOdd;
        }},
   };
   for (const Case& c : cases) {
@@ -266,8 +263,8 @@ TEST(ModernSynthesis, AnUnreachableTargetNamesTheRangeSearchedInTheRowsUnit) {
     ASSERT_EQ(error.rfind(prefix, 0), 0u) << error;
     ASSERT_TRUE(error.ends_with(" " + c.unit)) << error;
     // The two ends of the range, both on the same side of the target.
-    const std::string range = error.substr(prefix.size(), error.size() - prefix.size() -
-                                                              c.unit.size() - 1);
+    const std::string range =
+        error.substr(prefix.size(), error.size() - prefix.size() - c.unit.size() - 1);
     const std::size_t and_ = range.find(" and ");
     ASSERT_NE(and_, std::string::npos) << range;
     const double scale = c.unit == "mm" ? 1e-3 : kMil;
@@ -284,8 +281,7 @@ TEST(ModernErrors, MissingOrContradictoryInputsNameTheirColumns) {
     std::vector<std::string> arguments;
     std::string error;
   };
-  const std::vector<std::string> pair = {"line=coupled-microstrip", "height=5", "copper=1",
-                                         "er=4"};
+  const std::vector<std::string> pair = {"line=coupled-microstrip", "height=5", "copper=1", "er=4"};
   const std::vector<std::string> cpw = {"line=cpw", "height=10", "copper=1", "er=4.5"};
   const std::vector<std::string> modern = {"line=microstrip", "model=modern", "height=62",
                                            "copper=1", "er=4.5"};
@@ -308,7 +304,8 @@ TEST(ModernErrors, MissingOrContradictoryInputsNameTheirColumns) {
       {modern + std::vector<std::string>{"z0=50", "freq=0"}, "freq: 0 GHz is no frequency"},
       {{"line=coupled-stripline", "height=5", "copper=1", "er=4", "width=5", "gap=5", "freq=-1"},
        "freq: below 0 GHz"},
-      {modern + std::vector<std::string>{"width=0"}, "z0: no result: the strip width must be positive"},
+      {modern + std::vector<std::string>{"width=0"},
+       "z0: no result: the strip width must be positive"},
       {{"line=microstrip", "model=modern", "height=1e400", "copper=1", "er=4.5", "z0=50"},
        "height: beyond the range of double precision: '1e400'"},
       {pair + std::vector<std::string>{"width=5"}, "gap: missing"},
@@ -336,8 +333,9 @@ TEST(ModernErrors, MissingOrContradictoryInputsNameTheirColumns) {
     EXPECT_EQ(run.err, "kelovard-batch: row 1: " + c.error + "\n");
     EXPECT_EQ(text(run, "error"), c.error);
     for (const char* result : {"z0", "eeff", "zodd", "zcomm", "delay"}) {
-      if (std::none_of(c.arguments.begin(), c.arguments.end(),
-                       [&](const std::string& a) { return a.starts_with(std::string(result) + "="); })) {
+      if (std::none_of(c.arguments.begin(), c.arguments.end(), [&](const std::string& a) {
+            return a.starts_with(std::string(result) + "=");
+          })) {
         EXPECT_EQ(text(run, result), "") << result;
       }
     }
@@ -355,8 +353,7 @@ TEST(ModernWarnings, TheLibrarysBoundIsWrittenOutsideItsRangeAndNothingInside) {
        L::analyseMicrostrip({10000 * kMil, 62 * kMil, kOunce, 4.5}).status,
        false},
       {{"line=coupled-stripline", "height=5", "copper=0.5", "er=4", "width=3", "gap=4"},
-       L::analyseCoupledStripline({3 * kMil, 4 * kMil, 10 * kMil + 0.5 * kOunce, 0.5 * kOunce,
-                                   4})
+       L::analyseCoupledStripline({3 * kMil, 4 * kMil, 10 * kMil + 0.5 * kOunce, 0.5 * kOunce, 4})
            .status,
        false},
       {{"line=microstrip", "model=modern", "height=62", "copper=1", "er=4.5", "width=100"},
@@ -374,8 +371,8 @@ TEST(ModernWarnings, TheLibrarysBoundIsWrittenOutsideItsRangeAndNothingInside) {
 }
 
 TEST(ModernLength, ThePhaseOfALengthAndBackFromTheModernPermittivity) {
-  const std::vector<std::string> line = {"line=microstrip", "model=modern", "height=10",
-                                         "copper=1", "er=4.5", "width=18", "freq=5"};
+  const std::vector<std::string> line = {"line=microstrip", "model=modern", "height=10", "copper=1",
+                                         "er=4.5",          "width=18",     "freq=5"};
   const BatchRun phase(full(line + std::vector<std::string>{"length=1000"}));
   ASSERT_EQ(phase.status, 0) << phase.err;
   const double eeff = cell(phase, "eeff");
@@ -404,13 +401,14 @@ TEST(ModernDigits, FiveSignificantDigitsOrTheShortestDoubleThatReadsBack) {
     std::string shown;
   };
   const Case cases[] = {
-      {50.0, "50"},           {49.999999, "50"},          {116.556431, "116.56"},
-      {0.00123456, "0.0012346"}, {99999.6, "100000"},     {1.23456e-7, "1.2346e-07"},
+      {50.0, "50"},           {49.999999, "50"},
+      {116.556431, "116.56"}, {0.00123456, "0.0012346"},
+      {99999.6, "100000"},    {1.23456e-7, "1.2346e-07"},
       {0.1, "0.1"},           {2.5e16, "2.5e+16"},
   };
   for (const Case& c : cases) EXPECT_EQ(significantText(c.value, 5), c.shown) << c.value;
-  const std::vector<std::string> row = {"line=cpw", "height=10", "copper=1", "er=4.5", "gap=5",
-                                        "width=20"};
+  const std::vector<std::string> row = {"line=cpw", "height=10", "copper=1",
+                                        "er=4.5",   "gap=5",     "width=20"};
   const BatchRun shown(row);
   const BatchRun stored(full(row));
   const double z0 = cell(stored, "z0");
@@ -421,8 +419,8 @@ TEST(ModernDigits, FiveSignificantDigitsOrTheShortestDoubleThatReadsBack) {
 
 TEST(ClassicRows, TheDefaultModelOfTheDialoguesLinesAndTheSameRowWhenNamed) {
   for (const char* kind : {"line=microstrip", "line=stripline"}) {
-    const std::vector<std::string> row = {kind, "height=10", "copper=1", "er=4.5", "z0=50",
-                                          "freq=1", "tand=0.02", "phase=90"};
+    const std::vector<std::string> row = {kind,    "height=10", "copper=1",  "er=4.5",
+                                          "z0=50", "freq=1",    "tand=0.02", "phase=90"};
     const BatchRun byDefault(row);
     const BatchRun named(row + std::vector<std::string>{"model=classic"});
     const BatchRun modern(row + std::vector<std::string>{"model=modern"});
