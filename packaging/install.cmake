@@ -32,18 +32,21 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # kelovard-batch, the table front end: its program, its manual page (compressed
 # as the dialogue's) and the example tables.
-install(TARGETS kelovard-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(KELOVARD_BATCH_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/man/kelovard-batch.1)
-if(GZIP_PROGRAM)
-  set(KELOVARD_BATCH_INSTALLED_MANUAL ${CMAKE_CURRENT_BINARY_DIR}/kelovard-batch.1.gz)
-  add_custom_command(OUTPUT ${KELOVARD_BATCH_INSTALLED_MANUAL}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${KELOVARD_BATCH_MANUAL} > ${KELOVARD_BATCH_INSTALLED_MANUAL}
-    DEPENDS ${KELOVARD_BATCH_MANUAL}
-    COMMENT "Compressing the manual page of kelovard-batch")
-  add_custom_target(kelovard_batch_manual ALL DEPENDS ${KELOVARD_BATCH_INSTALLED_MANUAL})
-else()
-  set(KELOVARD_BATCH_INSTALLED_MANUAL ${KELOVARD_BATCH_MANUAL})
+# Built only where Eigen and CLI11 are installed.
+if(TARGET kelovard-batch)
+  install(TARGETS kelovard-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(KELOVARD_BATCH_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/man/kelovard-batch.1)
+  if(GZIP_PROGRAM)
+    set(KELOVARD_BATCH_INSTALLED_MANUAL ${CMAKE_CURRENT_BINARY_DIR}/kelovard-batch.1.gz)
+    add_custom_command(OUTPUT ${KELOVARD_BATCH_INSTALLED_MANUAL}
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${KELOVARD_BATCH_MANUAL} > ${KELOVARD_BATCH_INSTALLED_MANUAL}
+      DEPENDS ${KELOVARD_BATCH_MANUAL}
+      COMMENT "Compressing the manual page of kelovard-batch")
+    add_custom_target(kelovard_batch_manual ALL DEPENDS ${KELOVARD_BATCH_INSTALLED_MANUAL})
+  else()
+    set(KELOVARD_BATCH_INSTALLED_MANUAL ${KELOVARD_BATCH_MANUAL})
+  endif()
+  install(FILES ${KELOVARD_BATCH_INSTALLED_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+    FILES_MATCHING PATTERN "*.csv")
 endif()
-install(FILES ${KELOVARD_BATCH_INSTALLED_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  FILES_MATCHING PATTERN "*.csv")
