@@ -38,6 +38,13 @@ enum class Column : std::size_t {
   eeffOdd,
   eeffEven,
   delay,
+  maskThickness,
+  maskEr,
+  etch,
+  topWidth,
+  heightAbove,
+  erAbove,
+  tolerance,
   warning,
   error,
 };
@@ -53,7 +60,7 @@ struct ColumnInfo {
   int tableWidth;            ///< characters of the column in the table format
 };
 
-inline constexpr std::array<ColumnInfo, 29> columns{{
+inline constexpr std::array<ColumnInfo, 36> columns{{
     {"line", "", true, false, false,
      "stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw", 18},
     {"units", "", true, false, false,
@@ -79,7 +86,7 @@ inline constexpr std::array<ColumnInfo, 29> columns{{
     {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
      15},
     {"model", "", true, false, false,
-     "classic (the dialogue's; stripline, microstrip, their default) or modern", 7},
+     "classic (the dialogue's; stripline, microstrip, their default), modern or field", 7},
     {"gap", "surface", true, true, true,
      "pair: edge to edge; cpw: strip to each ground; surface unit", 8},
     {"zdiff", "ohm", true, true, true, "differential impedance 2*zodd of a pair, ohms", 8},
@@ -89,9 +96,22 @@ inline constexpr std::array<ColumnInfo, 29> columns{{
     {"eeff_odd", "", false, true, true, "odd-mode effective permittivity of a pair", 8},
     {"eeff_even", "", false, true, true, "even-mode effective permittivity of a pair", 9},
     {"delay", "ps/surface", false, true, true,
-     "delay, ps per surface unit (a pair: the odd mode; model=modern)", 10},
+     "delay, ps per surface unit (a pair: the odd mode; modern and field)", 10},
+    {"mask_thickness", "board", true, false, true,
+     "field: solder mask over the copper and the board, board unit (none if empty)", 14},
+    {"mask_er", "", true, false, true, "field: relative permittivity of the solder mask", 7},
+    {"etch", "", true, false, true,
+     "field: etch factor, copper thickness over the undercut of each side", 6},
+    {"top_width", "surface", true, false, true,
+     "field: width of the trace's top (the bottom is width), surface unit", 9},
+    {"height_above", "board", true, false, true,
+     "field stripline: trace top to the upper plane, board unit (default height)", 12},
+    {"er_above", "", true, false, true,
+     "field stripline: permittivity above the trace (default er)", 8},
+    {"tolerance", "", true, false, true,
+     "field: relative error allowed in the capacitances (default 0.001)", 9},
     {"warning", "", false, true, false,
-     "model=modern: the bound of the published range passed; empty inside", 7},
+     "modern: the published range's bound passed; field: the tolerance missed", 7},
     {"error", "", false, true, false, "why a row has no (or not every) result", 5},
 }};
 

@@ -7,6 +7,11 @@
 
 #include "batch/numbers.h"
 #include "lines/derived.h"
+#include "solver/builders.h"
+#include "solver/field_solver.h"
+#include "solver/line_quantities.h"
+#include "solver/svg.h"
+#include "solver/synthesis.h"
 
 namespace kelovard {
 
@@ -44,16 +49,32 @@ enum class Ask {
   widthAndGap,  // the width and gap for zeven and zodd
 };
 
+// The field solver's default tolerance: 0.1 % in the capacitances, so in Z0.
+constexpr double kDefaultTolerance = 1e-3;
+
+// The columns only the field model reads.
+constexpr Column kFieldColumns[] = {Column::maskThickness, Column::maskEr,      Column::etch,
+                                    Column::topWidth,      Column::heightAbove, Column::erAbove,
+                                    Column::tolerance};
+
 class ModernRow {
  public:
-  ModernRow(const ModernKind& kind, Cells& cells, Digits digits, RowReader& reader)
-      : kind_(kind), cells_(cells), digits_(digits), reader_(reader) {}
+  ModernRow(const ModernKind& kind, PreciseModel model, Cells& cells, Digits digits,
+            RowReader& reader, std::string* drawing)
+      : kind_(kind),
+        model_(model),
+        cells_(cells),
+        digits_(digits),
+        reader_(reader),
+        drawing_(drawing) {}
 
   void compute() {
     if (!read()) return;
     double epsilonEff = 0.0;
     lines::Status status;
-    if (kind_.shape == Shape::pair) {
+    if (model_ == PreciseModel::field) {
+      if (!computeField(epsilonEff)) return;
+    } else if (kind_.shape == Shape::pair) {
       if (!computePair(epsilonEff, status)) return;
     } else if (!computeSingle(epsilonEff, status)) {
       return;
@@ -61,7 +82,7 @@ class ModernRow {
     if (const auto delay = lines::delayPerLength(epsilonEff)) {
       put(Column::delay, *delay * units_.surface * kPsPerS);
     }
-    if (status.validity == lines::Validity::outsideRange) {
+    if (model_ == PreciseModel::modern && status.validity == lines::Validity::outsideRange) {
       cells_[indexOf(Column::warning)] = std::string(status.note);
     }
     computeLength(epsilonEff);
@@ -86,6 +107,7 @@ class ModernRow {
       reader_.problem("end", "model=modern has no open-end model (terminated only)");
     }
     readLengthOrPhase();
+    readFieldGeometry();
     if (kind_.shape == Shape::pair) {
       readPairDimensions();
     } else {
@@ -100,6 +122,130 @@ class ModernRow {
     section_.thickness = *copper * kCopperPerOunce;
     section_.epsilonR = *er;
     section_.frequency = frequency_.value_or(0.0) * kHzPerGHz;
+    if (model_ == PreciseModel::field) {
+      section_.maskThickness = maskThickness_.value_or(0.0) * units_.board;
+      section_.maskEpsilonR = maskEr_.value_or(1.0);
+      section_.heightAbove = heightAbove_ ? *heightAbove_ * units_.board : section_.height;
+      section_.epsilonRAbove = erAbove_.value_or(section_.epsilonR);
+    }
+    return true;
+  }
+
+  // The geometry the closed forms do not have; the field model's only.
+  void readFieldGeometry() {
+    if (model_ != PreciseModel::field) {
+      for (const Column column : kFieldColumns) {
+        if (reader_.given(column)) reader_.problem(infoOf(column).name, "only model=field reads it");
+      }
+      return;
+    }
+    tolerance_ = reader_.preciseNumber(Column::tolerance, false).value_or(kDefaultTolerance);
+    if (kind_.stripline) {
+      for (const Column column : {Column::maskThickness, Column::maskEr}) {
+        if (reader_.given(column)) {
+          reader_.problem(infoOf(column).name, "a stripline has no surface for a solder mask");
+        }
+      }
+      heightAbove_ = reader_.preciseNumber(Column::heightAbove, false);
+      erAbove_ = reader_.preciseNumber(Column::erAbove, false);
+    } else {
+      for (const Column column : {Column::heightAbove, Column::erAbove}) {
+        if (reader_.given(column)) reader_.problem(infoOf(column).name, "only for a stripline");
+      }
+      maskThickness_ = reader_.preciseNumber(Column::maskThickness, false);
+      if (maskThickness_) {
+        maskEr_ = reader_.preciseNumber(Column::maskEr, true);
+      } else if (reader_.given(Column::maskEr)) {
+        reader_.problem("mask_er", "needs mask_thickness");
+      }
+    }
+    if (reader_.given(Column::etch) && reader_.given(Column::topWidth)) {
+      reader_.problem("etch, top_width", "both given; give one of them");
+    }
+    etch_ = reader_.preciseNumber(Column::etch, false);
+    topWidth_ = reader_.preciseNumber(Column::topWidth, false);
+  }
+
+  // The trace's top inset for the width `width` (m) of the row's cross-section.
+  double topInset(double width) const {
+    if (etch_) return solver::insetFromEtchFactor(section_.thickness, *etch_);
+    if (topWidth_) return solver::insetFromTopWidth(width, *topWidth_ * units_.surface);
+    return 0.0;
+  }
+
+  solver::CrossSection fieldSection(double width, double gap) const {
+    Section s = section_;
+    s.width = width;
+    s.gap = gap;
+    s.topInset = topInset(width);
+    return kind_.fieldSection(s);
+  }
+
+  // The field solution of the row's cross-section, the dimension(s) solved for first.
+  bool computeField(double& epsilonEff) {
+    solver::SynthesisOptions options;
+    options.solver.tolerance = tolerance_;
+    const bool pair = kind_.shape == Shape::pair;
+    if (ask_ == Ask::widthAndGap) {
+      reader_.problem("width, gap",
+                      "model=field solves one dimension: give the gap or the width with zdiff");
+      return false;
+    }
+    if (ask_ != Ask::analysis) {
+      // The closed form's answer is the seed of a secant on the solver.
+      const bool forGap = ask_ == Ask::gap;
+      const lines::Solution seed = !pair  ? kind_.width(*z0_, section_)
+                                   : forGap ? kind_.pairGap(*zDiff_, section_)
+                                            : kind_.pairWidth(*zDiff_, section_);
+      const double start = seed.found ? seed.value : section_.height;
+      const double target = pair ? *zDiff_ : *z0_;
+      const auto impedance = [pair](const solver::FieldSolution& solution) {
+        return pair ? solver::coupledLine(solution).zDiff : solver::singleLine(solution).z0;
+      };
+      // The secant expects the impedance to fall as its variable grows: Zdiff rises
+      // with the gap, so the gap is solved for through its inverse.
+      const solver::SynthesisResult found =
+          forGap ? solver::synthesizeWidth(
+                       [&](double inverse) { return fieldSection(section_.width, 1.0 / inverse); },
+                       impedance, target, 1.0 / start, options)
+                 : solver::synthesizeWidth(
+                       [&](double width) { return fieldSection(width, section_.gap); }, impedance,
+                       target, start, options);
+      const Column column = forGap ? Column::gap : Column::width;
+      if (!found.converged) {
+        reader_.problem(infoOf(column).name, "no solution: " + found.message);
+        return false;
+      }
+      const double value = forGap ? 1.0 / found.width : found.width;
+      (forGap ? section_.gap : section_.width) = value;
+      put(column, value / units_.surface);
+    }
+    options.solver.keepField = drawing_ != nullptr;
+    const solver::CrossSection section = fieldSection(section_.width, section_.gap);
+    const solver::FieldSolution solution = solver::solveCrossSection(section, options.solver);
+    if (solution.status == solver::Status::invalidInput) {
+      reader_.problem(pair ? "zdiff" : "z0", "no result: " + solution.message);
+      return false;
+    }
+    if (pair) {
+      const solver::CoupledLine line = solver::coupledLine(solution);
+      put(Column::zdiff, line.zDiff);
+      put(Column::zodd, line.zOdd);
+      put(Column::zeven, line.zEven);
+      put(Column::zcomm, line.zComm);
+      put(Column::eeffOdd, line.epsilonOdd);
+      put(Column::eeffEven, line.epsilonEven);
+      epsilonEff = line.epsilonOdd;
+    } else {
+      const solver::SingleLine line = solver::singleLine(solution);
+      put(Column::z0, line.z0);
+      put(Column::eeff, line.epsilonEff);
+      epsilonEff = line.epsilonEff;
+    }
+    if (solution.status == solver::Status::toleranceNotMet) {
+      cells_[indexOf(Column::warning)] = solution.message;
+    }
+    if (drawing_ != nullptr) *drawing_ = solver::drawCrossSection(section, solution);
     return true;
   }
 
@@ -305,9 +451,13 @@ class ModernRow {
   }
 
   const ModernKind& kind_;
+  PreciseModel model_;
   Cells& cells_;
   Digits digits_;
   RowReader& reader_;
+  std::string* drawing_;
+  double tolerance_ = kDefaultTolerance;
+  std::optional<double> maskThickness_, maskEr_, etch_, topWidth_, heightAbove_, erAbove_;
 
   Units units_{};
   Section section_;
@@ -320,8 +470,9 @@ class ModernRow {
 
 }  // namespace
 
-void computeModern(const ModernKind& kind, Cells& cells, Digits digits, RowReader& reader) {
-  ModernRow(kind, cells, digits, reader).compute();
+void computeModern(const ModernKind& kind, PreciseModel model, Cells& cells, Digits digits,
+                   RowReader& reader, std::string* drawing) {
+  ModernRow(kind, model, cells, digits, reader, drawing).compute();
 }
 
 }  // namespace kelovard

@@ -5,6 +5,7 @@
 #include "batch/row_reader.h"
 #include "batch/rows.h"
 #include "lines/synthesis.h"
+#include "solver/cross_section.h"
 
 namespace kelovard {
 
@@ -18,6 +19,12 @@ struct Section {
   double thickness = 0.0;
   double epsilonR = 1.0;
   double frequency = 0.0;  ///< 0: static (the models without dispersion ignore it)
+  // The field model's geometry beyond the closed forms'.
+  double topInset = 0.0;        ///< etch: how much narrower the top of a trace is, per side
+  double maskThickness = 0.0;   ///< solder mask over the copper and the board; 0: none
+  double maskEpsilonR = 1.0;
+  double heightAbove = 0.0;     ///< stripline: trace top to the upper plane
+  double epsilonRAbove = 1.0;   ///< stripline: the layer above the trace
 };
 
 /// What a line kind's cross-section needs and what it gives.
@@ -37,9 +44,20 @@ struct ModernKind {
   lines::Solution (*pairWidth)(double zDiff, const Section&);  ///< the gap given
   lines::Solution (*pairGap)(double zDiff, const Section&);    ///< the width given
   lines::PairSolution (*pairModes)(double zEven, double zOdd, const Section&);
+  /// The cross-section the field solver solves (every line kind has one).
+  solver::CrossSection (*fieldSection)(const Section&);
+  bool stripline;  ///< between two planes: height_above and er_above, no solder mask
 };
 
-/// Reads, computes and writes a model=modern row of `kind`.
-void computeModern(const ModernKind& kind, Cells& cells, Digits digits, RowReader& reader);
+/// What a row of the double-precision models computes with.
+enum class PreciseModel {
+  modern,  ///< the closed forms of the line library
+  field,   ///< the 2-D field solver, seeded by the closed forms
+};
+
+/// Reads, computes and writes a model=modern or model=field row of `kind`. With
+/// `drawing`, a field row also draws its cross-section and field there (SVG).
+void computeModern(const ModernKind& kind, PreciseModel model, Cells& cells, Digits digits,
+                   RowReader& reader, std::string* drawing = nullptr);
 
 }  // namespace kelovard

@@ -1,6 +1,7 @@
 #include "batch/rows.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "batch/modern_rows.h"
@@ -11,6 +12,7 @@
 #include "requests/board.h"
 #include "requests/impedance.h"
 #include "requests/length.h"
+#include "solver/builders.h"
 
 namespace kelovard {
 
@@ -169,8 +171,9 @@ void computeClassic(Cells& cells, Digits digits, RowReader& reader) {
 }
 
 // The models of the `model` column.
-enum class Model { classic, modern };
-constexpr Word<Model> kModelWords[] = {{"classic", Model::classic}, {"modern", Model::modern}};
+enum class Model { classic, modern, field };
+constexpr Word<Model> kModelWords[] = {
+    {"classic", Model::classic}, {"modern", Model::modern}, {"field", Model::field}};
 
 // The library's cross-sections from a row's Section (metres, Hz).
 lines::Microstrip microstripOf(const Section& s) {
@@ -189,6 +192,25 @@ lines::Coplanar coplanarOf(const Section& s) {
   return {s.width, s.gap, s.height, s.thickness, s.epsilonR};
 }
 
+// The field solver's cross-sections from a row's Section: the trace, its board (or
+// the two layers of a stripline) and the solder mask, one thickness over the copper
+// and on the board.
+solver::Trace traceOf(const Section& s) {
+  return {s.width, s.thickness, s.topInset};
+}
+std::optional<solver::SolderMask> maskOf(const Section& s) {
+  if (s.maskThickness <= 0.0) return std::nullopt;
+  return solver::SolderMask{s.maskThickness, s.maskThickness, s.maskEpsilonR};
+}
+solver::Dielectric boardOf(const Section& s) {
+  return {s.height, s.epsilonR};
+}
+solver::Dielectric layerAboveOf(const Section& s) {
+  return {s.heightAbove, s.epsilonRAbove};
+}
+// Coplanar grounds reach the side of the solution box.
+constexpr double kWideGrounds = std::numeric_limits<double>::infinity();
+
 // A line kind of the `line` column: its name, its classic computation (the
 // dialogue's, or none) and its functions in the double-precision library.
 struct LineKindEntry {
@@ -205,7 +227,9 @@ constexpr LineKindEntry kLineKinds[] = {
      computeClassic<LineKind::stripline>,
      {Shape::single, [](const Section& s) { return lines::analyseStripline(striplineOf(s)); },
       [](double z0, const Section& s) { return lines::striplineWidth(z0, striplineOf(s)); },
-      nullptr, nullptr, nullptr, nullptr}},
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) { return solver::stripline(traceOf(s), boardOf(s), layerAboveOf(s)); },
+      true}},
     {"microstrip",
      computeClassic<LineKind::microstrip>,
      {Shape::single,
@@ -213,7 +237,9 @@ constexpr LineKindEntry kLineKinds[] = {
       [](double z0, const Section& s) {
         return lines::microstripWidth(z0, microstripOf(s), s.frequency);
       },
-      nullptr, nullptr, nullptr, nullptr}},
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) { return solver::microstrip(traceOf(s), boardOf(s), maskOf(s)); },
+      false}},
     {"coupled-microstrip",
      nullptr,
      {Shape::pair, nullptr, nullptr,
@@ -228,7 +254,11 @@ constexpr LineKindEntry kLineKinds[] = {
       },
       [](double zEven, double zOdd, const Section& s) {
         return lines::coupledMicrostripModes(zEven, zOdd, coupledMicrostripOf(s), s.frequency);
-      }}},
+      },
+      [](const Section& s) {
+        return solver::coupledMicrostrip(traceOf(s), s.gap, boardOf(s), maskOf(s));
+      },
+      false}},
     {"coupled-stripline",
      nullptr,
      {Shape::pair, nullptr, nullptr,
@@ -241,18 +271,32 @@ constexpr LineKindEntry kLineKinds[] = {
       },
       [](double zEven, double zOdd, const Section& s) {
         return lines::coupledStriplineModes(zEven, zOdd, coupledStriplineOf(s));
-      }}},
+      },
+      [](const Section& s) {
+        return solver::coupledStripline(traceOf(s), s.gap, boardOf(s), layerAboveOf(s));
+      },
+      true}},
     {"cpw",
      nullptr,
      {Shape::coplanar, [](const Section& s) { return lines::analyseCoplanar(coplanarOf(s)); },
       [](double z0, const Section& s) { return lines::coplanarWidth(z0, coplanarOf(s)); }, nullptr,
-      nullptr, nullptr, nullptr}},
+      nullptr, nullptr, nullptr,
+      [](const Section& s) {
+        return solver::coplanarWaveguide(traceOf(s), s.gap, kWideGrounds, boardOf(s), false,
+                                         maskOf(s));
+      },
+      false}},
     {"grounded-cpw",
      nullptr,
      {Shape::coplanar,
       [](const Section& s) { return lines::analyseGroundedCoplanar(coplanarOf(s)); },
       [](double z0, const Section& s) { return lines::groundedCoplanarWidth(z0, coplanarOf(s)); },
-      nullptr, nullptr, nullptr, nullptr}},
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) {
+        return solver::coplanarWaveguide(traceOf(s), s.gap, kWideGrounds, boardOf(s), true,
+                                         maskOf(s));
+      },
+      false}},
 };
 
 }  // namespace
@@ -265,7 +309,7 @@ std::string lineKindNames() {
   return names;
 }
 
-bool computeRow(Cells& cells, Digits digits) {
+bool computeRow(Cells& cells, Digits digits, std::string* drawing) {
   for (std::size_t i = 0; i < kColumnCount; ++i) {
     if (!columns[i].input) cells[i].clear();
   }
@@ -292,7 +336,9 @@ bool computeRow(Cells& cells, Digits digits) {
     }
     entry->classic(cells, digits, reader);
   } else {
-    computeModern(entry->modern, cells, digits, reader);
+    computeModern(entry->modern,
+                  *model == Model::field ? PreciseModel::field : PreciseModel::modern, cells,
+                  digits, reader, drawing);
   }
   return error.empty();
 }
