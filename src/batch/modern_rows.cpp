@@ -135,7 +135,8 @@ class ModernRow {
   void readFieldGeometry() {
     if (model_ != PreciseModel::field) {
       for (const Column column : kFieldColumns) {
-        if (reader_.given(column)) reader_.problem(infoOf(column).name, "only model=field reads it");
+        if (reader_.given(column))
+          reader_.problem(infoOf(column).name, "only model=field reads it");
       }
       return;
     }
@@ -194,7 +195,7 @@ class ModernRow {
     if (ask_ != Ask::analysis) {
       // The closed form's answer is the seed of a secant on the solver.
       const bool forGap = ask_ == Ask::gap;
-      const lines::Solution seed = !pair  ? kind_.width(*z0_, section_)
+      const lines::Solution seed = !pair    ? kind_.width(*z0_, section_)
                                    : forGap ? kind_.pairGap(*zDiff_, section_)
                                             : kind_.pairWidth(*zDiff_, section_);
       const double start = seed.found ? seed.value : section_.height;

@@ -20,11 +20,11 @@ struct Section {
   double epsilonR = 1.0;
   double frequency = 0.0;  ///< 0: static (the models without dispersion ignore it)
   // The field model's geometry beyond the closed forms'.
-  double topInset = 0.0;        ///< etch: how much narrower the top of a trace is, per side
-  double maskThickness = 0.0;   ///< solder mask over the copper and the board; 0: none
+  double topInset = 0.0;       ///< etch: how much narrower the top of a trace is, per side
+  double maskThickness = 0.0;  ///< solder mask over the copper and the board; 0: none
   double maskEpsilonR = 1.0;
-  double heightAbove = 0.0;     ///< stripline: trace top to the upper plane
-  double epsilonRAbove = 1.0;   ///< stripline: the layer above the trace
+  double heightAbove = 0.0;    ///< stripline: trace top to the upper plane
+  double epsilonRAbove = 1.0;  ///< stripline: the layer above the trace
 };
 
 /// What a line kind's cross-section needs and what it gives.

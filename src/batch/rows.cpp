@@ -42,6 +42,12 @@ std::optional<ClassicAnswers> readClassic(RowReader& reader, LineKind kind) {
       reader.problem(infoOf(column).name, "not read by model=classic (model=modern has it)");
     }
   }
+  for (const Column column : {Column::maskThickness, Column::maskEr, Column::etch, Column::topWidth,
+                              Column::heightAbove, Column::erAbove, Column::tolerance}) {
+    if (reader.given(column)) {
+      reader.problem(infoOf(column).name, "not read by model=classic (model=field has it)");
+    }
+  }
   const std::optional<std::int16_t> unitCode =
       reader.word(Column::units, kUnitWords, std::int16_t{0});
   const std::optional<float> height = reader.number(Column::height, true);

@@ -20,7 +20,7 @@ using testing::csvRecords;
 const std::string kHeader =
     "line,units,height,copper,er,z0,width,eeff,freq,tand,surface,alpha_cu,alpha_diel,alpha_total,"
     "end,length,phase,end_capacitance,model,gap,zdiff,zodd,zeven,zcomm,eeff_odd,eeff_even,delay,"
-    "warning,error\n";
+    "mask_thickness,mask_er,etch,top_width,height_above,er_above,tolerance,warning,error\n";
 
 // The 62 mil FR-4 microstrip board of the dialogue's examples.
 const std::vector<std::string> kBoard = {"line=microstrip", "height=62", "copper=1", "er=4.5"};
@@ -201,7 +201,7 @@ TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelovard-batch: row 1: alpha_cu: Due to geometry, no loss solution.\n");
   EXPECT_EQ(run.out, kHeader +
-                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,,,,,,,,,,,"
+                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,,,,,,,,,,,,,,,,,,"
                          "\"alpha_cu: Due to geometry, no loss solution.\"\n");
 }
 

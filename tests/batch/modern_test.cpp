@@ -292,8 +292,8 @@ TEST(ModernErrors, MissingOrContradictoryInputsNameTheirColumns) {
       {cpw + std::vector<std::string>{"gap=5", "zdiff=90"},
        "zdiff: only for a pair (coupled-microstrip, coupled-stripline); z0, width: neither "
        "given; give z0 for the width or width for z0"},
-      {{"line=microstrip", "model=field", "height=62", "copper=1", "er=4.5", "z0=50"},
-       "model: unknown word 'field' (classic, modern)"},
+      {{"line=microstrip", "model=exact", "height=62", "copper=1", "er=4.5", "z0=50"},
+       "model: unknown word 'exact' (classic, modern, field)"},
       {modern + std::vector<std::string>{"gap=5", "z0=50"},
        "gap: only for a pair or a coplanar line"},
       {modern + std::vector<std::string>{"z0=50", "width=10"},
