@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -39,7 +43,14 @@ struct Request {
   Digits digits = Digits::dialogue;
   std::optional<std::string> table;  // a file name, or "-" for standard input
   std::vector<Sweep> sweeps;         // in the order given: the first varies slowest
+  unsigned jobs = 1;                 // threads solving the field rows
+  std::optional<std::string> draw;   // the SVG file of a one-row field run
 };
+
+// Threads when --jobs is not given: every core.
+unsigned everyCore() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::string columnHelp() {
   std::string text = "Columns (a table's header names them; NAME=VALUE fixes one for every row):\n";
@@ -98,6 +109,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
   std::string format = "csv";
   std::string digits = "dialogue";
   std::vector<std::string> positionals;
+  unsigned jobs = 0;
+  std::string draw;
   app.add_option("--format", format, "csv (default), jsonl (JSON lines) or table (aligned)")
       ->check(CLI::IsMember({"csv", "jsonl", "table"}))
       ->type_name("FORMAT");
@@ -107,6 +120,15 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
          "every digit of the stored float (modern: double)")
       ->check(CLI::IsMember({"dialogue", "full"}))
       ->type_name("DIGITS");
+  app.add_option("--jobs", jobs,
+                 "threads solving the rows of model=field (default: every core); output in "
+                 "input order")
+      ->check(CLI::Range(1u, 4096u))
+      ->type_name("N");
+  app.add_option("--draw", draw,
+                 "a run of one model=field row (no table, no sweep): also draws its cross-section "
+                 "and field to FILE as SVG")
+      ->type_name("FILE.svg");
   app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);
   app.add_option("cases", positionals,
                  "TABLE: a CSV file, or - for standard input; NAME=VALUE: a column for every row")
@@ -135,6 +157,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
                    : format == "table" ? Format::table
                                        : Format::csv;
   request.digits = digits == "full" ? Digits::full : Digits::dialogue;
+  request.jobs = jobs == 0 ? everyCore() : jobs;
+  if (!draw.empty()) request.draw = draw;
   for (const std::string& argument : positionals) {
     if (argument.find('=') == std::string::npos) {
       if (request.table) {
@@ -153,8 +177,12 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
     }
     request.sweeps.push_back(std::move(sweep));
   }
-  if (!combinationCount(request.sweeps)) {
+  const std::optional<std::uint64_t> rows = combinationCount(request.sweeps);
+  if (!rows) {
     return UsageError{"the sweeps make more than 10^8 rows"};
+  }
+  if (request.draw && (request.table || *rows != 1)) {
+    return UsageError{"--draw draws one row: give its columns as NAME=VALUE, no table, no sweep"};
   }
   return request;
 }
@@ -265,11 +293,18 @@ std::optional<UsageError> missingColumn(const std::array<bool, kColumnCount>& pr
   return std::nullopt;
 }
 
-// Writes the rows and counts those with an error; stops at the first failed write.
+// Computes and writes the rows and counts those with an error; stops at the first
+// failed write. With more than one job the rows are gathered in a window of a few
+// per thread; a window holding a field row (milliseconds each) is computed on the
+// threads, any other on this one (microseconds a row: a thread would cost more),
+// and written in input order, so that the output is the same for any --jobs and
+// memory stays bounded by the window.
 class RowOutput {
  public:
   RowOutput(const Request& request, std::ostream& out, std::ostream& err)
-      : request_(request), out_(out), err_(err) {}
+      : request_(request), out_(out), err_(err) {
+    window_.reserve(windowSize());
+  }
 
   bool header() {
     text_.clear();
@@ -277,41 +312,106 @@ class RowOutput {
     return write();
   }
 
-  /// Computes the row in `cells` (unless `readProblem` says it cannot be read) and writes it.
-  bool row(Cells& cells, std::string_view readProblem) {
-    ++rows_;
-    bool computed = false;
-    if (readProblem.empty()) {
-      computed = computeRow(cells, request_.digits);
-    } else {
-      for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (!columns[i].input) cells[i].clear();
-      }
-      cells[indexOf(Column::error)] = std::string(readProblem);
-    }
-    if (!computed) {
-      ++errors_;
-      // One write per report: standard error is unbuffered.
-      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
-                                 cells[indexOf(Column::error)] + "\n";
-      err_.write(report.data(), static_cast<std::streamsize>(report.size()));
-    }
-    text_.clear();
-    appendRow(request_.format, cells, text_);
-    return write();
+  /// Takes the row in `cells` (computed unless `readProblem` says it cannot be read);
+  /// false once a write has failed.
+  bool row(const Cells& cells, std::string_view readProblem) {
+    window_.push_back({cells, std::string(readProblem), false});
+    if (window_.size() < windowSize()) return true;
+    return flushWindow();
   }
 
   std::uint64_t errors() const { return errors_; }
 
-  /// Flushes the output; false (with the reason on standard error) when it failed.
+  /// Writes the rows still held and flushes the output; false (with the reason on
+  /// standard error) when it failed.
   bool finish() {
+    if (!flushWindow()) return false;
+    if (request_.draw && !drawing_.empty()) writeDrawing();
     out_.flush();
-    if (out_) return true;
+    if (out_) return drawingWritten_;
     reportWriteFailure();
     return false;
   }
 
  private:
+  struct Pending {
+    Cells cells;
+    std::string readProblem;
+    bool computed;
+  };
+
+  std::size_t windowSize() const {
+    constexpr std::size_t kRowsPerJob = 8;
+    return request_.jobs <= 1 ? 1 : kRowsPerJob * request_.jobs;
+  }
+
+  void compute(Pending& pending) {
+    Cells& cells = pending.cells;
+    if (pending.readProblem.empty()) {
+      std::string* drawing = request_.draw ? &drawing_ : nullptr;
+      pending.computed = computeRow(cells, request_.digits, drawing);
+      if (drawing != nullptr && pending.computed && drawing_.empty()) {
+        cells[indexOf(Column::error)] = "draw: only a model=field row is drawn";
+        pending.computed = false;
+      }
+    } else {
+      for (std::size_t i = 0; i < kColumnCount; ++i) {
+        if (!columns[i].input) cells[i].clear();
+      }
+      cells[indexOf(Column::error)] = pending.readProblem;
+    }
+  }
+
+  bool flushWindow() {
+    const bool field = std::any_of(window_.begin(), window_.end(), [](const Pending& p) {
+      return p.cells[indexOf(Column::model)] == "field";
+    });
+    if (field && window_.size() > 1 && request_.jobs > 1) {
+      std::atomic<std::size_t> next{0};
+      const auto work = [&] {
+        for (std::size_t i = next++; i < window_.size(); i = next++) compute(window_[i]);
+      };
+      std::vector<std::jthread> threads;
+      const std::size_t count = std::min<std::size_t>(request_.jobs, window_.size());
+      for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+      work();
+    } else {
+      for (Pending& pending : window_) compute(pending);
+    }
+    // jthreads joined: every row of the window is computed.
+    for (Pending& pending : window_) {
+      ++rows_;
+      if (!pending.computed) {
+        ++errors_;
+        // One write per report: standard error is unbuffered.
+        const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
+                                   pending.cells[indexOf(Column::error)] + "\n";
+        err_.write(report.data(), static_cast<std::streamsize>(report.size()));
+      }
+      text_.clear();
+      appendRow(request_.format, pending.cells, text_);
+      if (!write()) {
+        window_.clear();
+        return false;
+      }
+    }
+    window_.clear();
+    return true;
+  }
+
+  // The drawing of the one field row, to the file --draw names.
+  void writeDrawing() {
+    std::ofstream file(*request_.draw, std::ios::binary | std::ios::trunc);
+    file.write(drawing_.data(), static_cast<std::streamsize>(drawing_.size()));
+    file.close();
+    if (!file) {
+      const std::error_code failure(errno, std::generic_category());
+      err_ << kProgram << ": cannot write '" << *request_.draw << "': " << failure.message()
+           << '\n';
+      drawingWritten_ = false;
+    }
+  }
+
   bool write() {
     const auto size = static_cast<std::streamsize>(text_.size());
     if (out_.rdbuf() != nullptr && out_.rdbuf()->sputn(text_.data(), size) == size) return true;
@@ -330,6 +430,9 @@ class RowOutput {
   std::ostream& out_;
   std::ostream& err_;
   std::string text_;
+  std::vector<Pending> window_;
+  std::string drawing_;
+  bool drawingWritten_ = true;
   std::uint64_t rows_ = 0;
   std::uint64_t errors_ = 0;
 };

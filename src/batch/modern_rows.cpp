@@ -221,6 +221,16 @@ class ModernRow {
       (forGap ? section_.gap : section_.width) = value;
       put(column, value / units_.surface);
     }
+    // The solver is given only positive dimensions (it does not return for strips
+    // that touch).
+    for (const auto& [value, name] :
+         {std::pair{section_.width, "width"}, std::pair{section_.height, "height"},
+          std::pair{kind_.shape == Shape::single ? 1.0 : section_.gap, "gap"}}) {
+      if (!lines::positiveFinite(value)) {
+        reader_.problem(name, "model=field needs a positive number");
+        return false;
+      }
+    }
     options.solver.keepField = drawing_ != nullptr;
     const solver::CrossSection section = fieldSection(section_.width, section_.gap);
     const solver::FieldSolution solution = solver::solveCrossSection(section, options.solver);

@@ -209,3 +209,58 @@ TEST(FieldTolerance, ATighterToleranceThanTheSolverReachesIsAWarning) {
 
 }  // namespace
 }  // namespace kelovard
+
+namespace kelovard {
+namespace {
+
+TEST(FieldJobs, AnyNumberOfThreadsWritesTheSameRowsInInputOrder) {
+  // Field rows of every kind, error rows among them (a gap of 0, an unknown word),
+  // more rows than one window of two threads holds.
+  const std::string table =
+      "line,height,copper,er,width,gap,zdiff\n"
+      "coupled-microstrip,4,0.5,3.8,,5,90\n"
+      "coupled-stripline,5,0.5,3.8,4,,85\n"
+      "cpw,10,1,4.5,15,5,\n"
+      "coupled-microstrip,4,0.5,3.8,5,0,\n"
+      "stripline,5,1,4.2,6,,\n"
+      "coax,5,1,4.2,6,,\n";
+  const std::vector<std::string> arguments = {"-", "model=field", "copper=0.5,1", "--digits=full"};
+  const BatchRun one(arguments + std::vector<std::string>{"--jobs=1"}, table);
+  ASSERT_EQ(testing::csvRecords(one.out).size(), 13u) << one.out;
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("row 7: "), std::string::npos) << one.err;
+  for (const char* jobs : {"--jobs=2", "--jobs=5", "--jobs=64"}) {
+    SCOPED_TRACE(jobs);
+    const BatchRun many(arguments + std::vector<std::string>{jobs}, table);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+  }
+}
+
+TEST(FieldJobs, UsageErrorsOfTheThreadsAndTheDrawing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<std::string> row = {"line=microstrip", "model=field", "height=10", "copper=1",
+                                        "er=4.5"};
+  const Case cases[] = {
+      {row + std::vector<std::string>{"width=10", "--jobs=0"},
+       "--jobs: Value 0 not in range 1 to 4096 (see --help)"},
+      {row + std::vector<std::string>{"width=10,20", "--draw=x.svg"},
+       "--draw draws one row: give its columns as NAME=VALUE, no table, no sweep"},
+      {std::vector<std::string>{"-", "--draw=x.svg"},
+       "--draw draws one row: give its columns as NAME=VALUE, no table, no sweep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const BatchRun run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kelovard-batch: " + c.message + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace kelovard
