@@ -81,6 +81,14 @@ std::string columnHelp() {
       "with --digits=full the shortest decimal that reads back as the double. warning\n"
       "names the bound of the model's published range that the row passes.\n"
       "\n"
+      "field: the 2-D field solver (every line kind; tolerance, default 0.001, is the\n"
+      "relative error its own estimate must meet, else warning says so), with a solder\n"
+      "mask (mask_thickness, board unit, and mask_er), etched traces (etch, or\n"
+      "top_width in the surface unit) and another layer above a stripline's traces\n"
+      "(height_above, board unit, and er_above). Synthesis as modern (from its seed),\n"
+      "but not the width and gap for zeven and zodd; no dispersion. Field rows are\n"
+      "solved on --jobs threads and written in input order.\n"
+      "\n"
       "Sweeps: NAME=START:STOP:STEP (value i = START + i*STEP in decimal, exactly; STOP\n"
       "is included when it is a whole number of steps from START) or NAME=V1,V2,V3.\n"
       "Several give every combination, the first varying slowest; a sweep over a table\n"
@@ -101,8 +109,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
                                                         std::ostream& out) {
   CLI::App app{
       "Stripline, microstrip, coupled-pair and coplanar line calculations for a table of cases\n"
-      "or a sweep, with the numbers of the KeloVard dialogue or of its double-precision line\n"
-      "library.\n",
+      "or a sweep, with the numbers of the KeloVard dialogue, of its double-precision line\n"
+      "library or of its field solver.\n",
       std::string(kProgram)};
   app.get_formatter()->column_width(24);
   app.footer(columnHelp());
