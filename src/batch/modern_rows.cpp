@@ -1,5 +1,6 @@
 #include "batch/modern_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -182,17 +183,75 @@ class ModernRow {
     return kind_.fieldSection(s);
   }
 
+  // The width and gap of a pair for zeven and zodd on the solver: Newton's method in
+  // (ln W, ln S) on (ln Zeven, ln Zodd), the Jacobian by differences, from the
+  // closed form's answer. Zeven and Zodd go nearly as powers of W and S, so the
+  // logarithms make the map close to linear.
+  bool solveModes(const solver::SynthesisOptions& options) {
+    const lines::PairSolution seed = kind_.pairModes(*zEven_, *zOdd_, section_);
+    if (!seed.found) {
+      reader_.problem("width, gap",
+                      "no seed from the closed form: " + std::string(seed.status.note));
+      return false;
+    }
+    constexpr double kDifference = 0.02;  // in ln W and ln S
+    constexpr double kLargestStep = 1.0;
+    constexpr int kIterations = 8;
+    const double targets[2] = {*zEven_, *zOdd_};
+    std::string refused;
+    // ln Zeven and ln Zodd at (ln W, ln S); false when the solver refuses it.
+    const auto modes = [&](double logW, double logS, double(&z)[2]) {
+      const solver::FieldSolution solution =
+          solver::solveCrossSection(fieldSection(std::exp(logW), std::exp(logS)), options.solver);
+      if (solution.status == solver::Status::invalidInput) {
+        refused = solution.message;
+        return false;
+      }
+      const solver::CoupledLine line = solver::coupledLine(solution);
+      if (!(line.zEven > 0.0) || !(line.zOdd > 0.0)) return false;
+      z[0] = std::log(line.zEven);
+      z[1] = std::log(line.zOdd);
+      return true;
+    };
+    double x[2] = {std::log(seed.width), std::log(seed.gap)};
+    for (int iteration = 0; iteration < kIterations; ++iteration) {
+      double z[2], zw[2], zs[2];
+      if (!modes(x[0], x[1], z) || !modes(x[0] + kDifference, x[1], zw) ||
+          !modes(x[0], x[1] + kDifference, zs)) {
+        break;
+      }
+      if (std::fabs(std::exp(z[0]) - targets[0]) <= options.impedanceTolerance &&
+          std::fabs(std::exp(z[1]) - targets[1]) <= options.impedanceTolerance) {
+        section_.width = std::exp(x[0]);
+        section_.gap = std::exp(x[1]);
+        put(Column::width, section_.width / units_.surface);
+        put(Column::gap, section_.gap / units_.surface);
+        return true;
+      }
+      // J = d(ln Zeven, ln Zodd)/d(ln W, ln S); the step solves J dx = ln target - z.
+      const double a = (zw[0] - z[0]) / kDifference, b = (zs[0] - z[0]) / kDifference;
+      const double c = (zw[1] - z[1]) / kDifference, d = (zs[1] - z[1]) / kDifference;
+      const double determinant = a * d - b * c;
+      if (!std::isfinite(determinant) || determinant == 0.0) break;
+      const double r0 = std::log(targets[0]) - z[0], r1 = std::log(targets[1]) - z[1];
+      x[0] += std::clamp((d * r0 - b * r1) / determinant, -kLargestStep, kLargestStep);
+      x[1] += std::clamp((a * r1 - c * r0) / determinant, -kLargestStep, kLargestStep);
+    }
+    reader_.problem("width, gap",
+                    refused.empty()
+                        ? "no solution: no width and gap within the tolerance in the solves allowed"
+                        : "no solution: " + refused);
+    return false;
+  }
+
   // The field solution of the row's cross-section, the dimension(s) solved for first.
   bool computeField(double& epsilonEff) {
     solver::SynthesisOptions options;
     options.solver.tolerance = tolerance_;
     const bool pair = kind_.shape == Shape::pair;
     if (ask_ == Ask::widthAndGap) {
-      reader_.problem("width, gap",
-                      "model=field solves one dimension: give the gap or the width with zdiff");
-      return false;
-    }
-    if (ask_ != Ask::analysis) {
+      if (!solveModes(options)) return false;
+    } else if (ask_ != Ask::analysis) {
       // The closed form's answer is the seed of a secant on the solver.
       const bool forGap = ask_ == Ask::gap;
       const lines::Solution seed = !pair    ? kind_.width(*z0_, section_)

@@ -147,6 +147,26 @@ TEST(FieldSynthesis, TheDimensionFoundSolvesAgainToTheTargetWithinAHundredthOfAn
   }
 }
 
+TEST(FieldSynthesis, TheWidthAndGapForBothModesSolveAgainToThem) {
+  for (const char* kind : {"line=coupled-microstrip", "line=coupled-stripline"}) {
+    SCOPED_TRACE(kind);
+    const BatchRun run(
+        std::vector<std::string>{kind, "height=5", "copper=0.5", "er=3.8", "zeven=60", "zodd=45"} +
+        kFull);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double w = cell(run, "width") * kMil;
+    const double s = cell(run, "gap") * kMil;
+    const S::Trace trace{w, 0.5 * kOunce, 0};
+    const S::CrossSection section =
+        std::string(kind) == "line=coupled-microstrip"
+            ? S::coupledMicrostrip(trace, s, {5 * kMil, 3.8})
+            : S::coupledStripline(trace, s, {5 * kMil, 3.8}, {5 * kMil, 3.8});
+    const S::CoupledLine line = S::coupledLine(S::solveCrossSection(section));
+    EXPECT_NEAR(line.zEven, 60, 0.01);
+    EXPECT_NEAR(line.zOdd, 45, 0.01);
+  }
+}
+
 TEST(FieldErrors, TheFieldColumnsWhereTheyDoNotApply) {
   struct Case {
     std::vector<std::string> arguments;
@@ -173,9 +193,10 @@ TEST(FieldErrors, TheFieldColumnsWhereTheyDoNotApply) {
       {stripline + std::vector<std::string>{"model=field", "mask_thickness=1", "mask_er=3.5"},
        "mask_thickness: a stripline has no surface for a solder mask; mask_er: a stripline has "
        "no surface for a solder mask"},
-      {{"line=coupled-stripline", "model=field", "height=5", "copper=1", "er=4", "zeven=60",
-        "zodd=45"},
-       "width, gap: model=field solves one dimension: give the gap or the width with zdiff"},
+      // No closed-form seed: no pair has Zodd above Zeven.
+      {{"line=coupled-stripline", "model=field", "height=5", "copper=1", "er=4", "zeven=45",
+        "zodd=60"},
+       "width, gap: no seed from the closed form: no pair has Zodd at or above Zeven"},
       // A cross-section the solver refuses.
       {microstrip + std::vector<std::string>{"model=field", "top_width=0"}, ""},
   };
