@@ -37,6 +37,16 @@ struct UsageError {
   std::string message;
 };
 
+// A report on standard error is one line: a cell or argument it quotes may hold
+// line ends (a quoted CSV field can), which are shown as blanks.
+std::string oneLine(std::string_view message) {
+  std::string line(message);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
 // What the command line asks for.
 struct Request {
   Format format = Format::csv;
@@ -256,9 +266,7 @@ std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istr
   for (std::size_t i = 0; i < header.count; ++i) {
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
-    if (!column)
-      // A quoted header field may hold a line end: shown escaped, the report stays one line.
-      return UsageError{"unknown column " + shownCell(name) + " in the table's header"};
+    if (!column) return UsageError{"unknown column " + shownCell(name) + " in the table's header"};
     if (!infoOf(*column).input) {
       return UsageError{"column '" + std::string(name) +
                         "' in the table's header is a result, not an input"};
@@ -392,8 +400,9 @@ class RowOutput {
       if (!pending.computed) {
         ++errors_;
         // One write per report: standard error is unbuffered.
-        const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
-                                   pending.cells[indexOf(Column::error)] + "\n";
+        std::string report(kProgram);
+        report.append(": row ").append(std::to_string(rows_)).append(": ");
+        report.append(oneLine(pending.cells[indexOf(Column::error)])).append("\n");
         err_.write(report.data(), static_cast<std::streamsize>(report.size()));
       }
       text_.clear();
@@ -446,7 +455,7 @@ class RowOutput {
 };
 
 int usage(std::ostream& err, const UsageError& error) {
-  err << kProgram << ": " << error.message << '\n';
+  err << kProgram << ": " << oneLine(error.message) << '\n';
   return 2;
 }
 

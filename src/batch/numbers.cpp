@@ -108,12 +108,10 @@ bool isJsonNumber(std::string_view text) {
 std::string jsonNumber(std::string_view text) {
   if (isJsonNumber(text)) return std::string(text);
   // The dialogue writes no zero before the point: ".500", "-.25".
-  if (!text.empty() && text[0] == '.') {
-    const std::string withZero = "0" + std::string(text);
-    if (isJsonNumber(withZero)) return withZero;
-  }
-  if (text.size() > 1 && text[0] == '-' && text[1] == '.') {
-    const std::string withZero = "-0" + std::string(text.substr(1));
+  const bool negative = !text.empty() && text[0] == '-';
+  if (text.size() > (negative ? 1u : 0u) && text[negative ? 1 : 0] == '.') {
+    std::string withZero(text);
+    withZero.insert(negative ? 1 : 0, 1, '0');
     if (isJsonNumber(withZero)) return withZero;
   }
   return shortestText(readNumberCell(text).value);

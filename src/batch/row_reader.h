@@ -31,31 +31,12 @@ std::string wordList(std::span<const Word<Meaning>> words) {
   return list;
 }
 
-/// A cell's text in a message: quoted, cut short when long, and on one line: a
-/// control character of a quoted cell (a line end) is written as its C escape,
-/// so that the report on standard error stays one line.
+/// A cell's text in a message: quoted, and cut short when long.
 inline std::string shownCell(std::string_view text) {
   constexpr std::size_t kLongest = 32;
-  const bool cut = text.size() > kLongest;
-  std::string shown = "'";
-  for (const char c : cut ? text.substr(0, kLongest) : text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown + (cut ? "...'" : "'");
+  std::string shown(1, '\'');
+  shown.append(text.substr(0, kLongest)).append(text.size() <= kLongest ? "'" : "...'");
+  return shown;
 }
 
 /// Reads the input cells of a row, collecting a reason for each that cannot be read.

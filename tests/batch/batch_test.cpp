@@ -96,7 +96,6 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-"}, "", "the table has no header row"},
       {{"-"}, "\n\r\n", "the table has no header row"},
       {{"-"}, "line,hieght\nmicrostrip,62\n", "unknown column 'hieght' in the table's header"},
-      {{"-"}, "line,\"hei\nght\"\n", "unknown column 'hei\\nght' in the table's header"},
       {{"-"}, "line,eeff\n", "column 'eeff' in the table's header is a result, not an input"},
       {{"-"}, "line,er,er\n", "column 'er' twice in the table's header"},
       {{"-"},
@@ -105,6 +104,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-", "copper=1", "er=4.5", "z0=50"},
        "line\nmicrostrip\n",
        "no column 'height': give it in the table or as height=VALUE"},
+      // A quoted header field may hold line ends; the report stays one line.
+      {{"-"}, "line,\"he\nig\r\nht\"\n", "unknown column 'he ig  ht' in the table's header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -193,6 +194,20 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
   }
 }
 
+TEST(ErrorRows, AReportQuotingALineEndStaysOneLine) {
+  // The error cell keeps the cell's text (quoted by the CSV writer); the report
+  // on standard error shows its line end as a blank.
+  const BatchRun run({"-", "height=62", "copper=1", "er=4.5", "z0=50"}, "line\n\"micro\nstrip\"\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kelovard-batch: row 1: line: unknown line kind 'micro strip' "
+            "(stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw)\n");
+  EXPECT_EQ(
+      csvColumn(run.out, "error"),
+      std::vector<std::string>{"line: unknown line kind 'micro\nstrip' (stripline, microstrip, "
+                               "coupled-microstrip, coupled-stripline, cpw, grounded-cpw)"});
+}
+
 TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   // A 1 mil strip under 1.4 mil copper on a 10 mil stripline: the dialogue shows
   // its impedance, then "Due to geometry, no loss solution.".
@@ -215,28 +230,6 @@ TEST(ErrorRows, EveryOtherRowIsComputed) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelovard-batch: row 2: height: not a number: 'sixty'\n");
   EXPECT_EQ(csvColumn(run.out, "width"), (std::vector<std::string>{"116.6", "", "7.1"}));
-}
-
-TEST(ErrorRows, AQuotedCellWithALineEndIsReportedOnOneLine) {
-  struct Case {
-    std::string cell;  // the line cell, quoted in the table
-    std::string shown;
-  };
-  const Case cases[] = {
-      {"micro\nstrip", "'micro\\nstrip'"},
-      {"micro\r\nstrip\t\x01", "'micro\\r\\nstrip\\t\\x01'"},
-      // Cut after 32 characters, the escapes written for those kept.
-      {std::string(31, 'a') + "\n" + "bbbb", "'" + std::string(31, 'a') + "\\n...'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    const BatchRun run({"-", "height=62", "copper=1", "er=4.5", "z0=50"},
-                       "line\n\"" + c.cell + "\"\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kelovard-batch: row 1: line: unknown line kind " + c.shown +
-                           " (stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, "
-                           "grounded-cpw)\n");
-  }
 }
 
 TEST(Sweeps, EveryCombinationTheFirstVaryingSlowest) {
