@@ -215,7 +215,7 @@ class ModernRow {
     };
     double x[2] = {std::log(seed.width), std::log(seed.gap)};
     for (int iteration = 0; iteration < kIterations; ++iteration) {
-      double z[2], zw[2], zs[2];
+      double z[2]{}, zw[2]{}, zs[2]{};
       if (!modes(x[0], x[1], z) || !modes(x[0] + kDifference, x[1], zw) ||
           !modes(x[0], x[1] + kDifference, zs)) {
         break;
@@ -498,18 +498,23 @@ class ModernRow {
                        const lines::Status& status) const {
     const auto usable = [](lines::Range range) { return range.low > 0.0 && range.high > 0.0; };
     if (analyses == 0 || !usable(first)) return std::string(status.note);
-    const auto range = [&](lines::Range r) {
-      return significantText(r.low / units_.surface, kShownDigits) + " and " +
-             significantText(r.high / units_.surface, kShownDigits);
-    };
+    // Appended piece by piece: GCC 12 at -O3 misreads "literal" + temporary (-Wrestrict).
     std::string text = "no solution between ";
+    const auto range = [&](lines::Range r) {
+      text.append(significantText(r.low / units_.surface, kShownDigits))
+          .append(" and ")
+          .append(significantText(r.high / units_.surface, kShownDigits));
+    };
     if (usable(second)) {
-      text += "widths " + range(first) + " and gaps " + range(second);
+      text.append("widths ");
+      range(first);
+      text.append(" and gaps ");
+      range(second);
     } else {
-      text += range(first);
+      range(first);
     }
-    text += " " + std::string(units_.surfaceName);
-    if (status.note != kPlainNoSolution) text += " (" + std::string(status.note) + ")";
+    text.append(" ").append(units_.surfaceName);
+    if (status.note != kPlainNoSolution) text.append(" (").append(status.note).append(")");
     return text;
   }
 
