@@ -273,10 +273,14 @@ std::size_t lineCount(std::string_view text) {
 // The checks of a table written in full.
 
 // The columns of the fixed header: every input column and every result column.
-constexpr std::array<std::string_view, 19> kColumns{
-    "line",  "units",   "height", "copper", "er",       "z0",          "width",
-    "freq",  "tand",    "surface", "end",   "length",   "phase",       "eeff",
-    "alpha_cu", "alpha_diel", "alpha_total", "end_capacitance", "error"};
+constexpr std::array<std::string_view, 36> kColumns{
+    "mask_thickness", "mask_er", "etch", "top_width", "height_above", "er_above", "tolerance",
+    "line",     "units",      "height",      "copper",          "er",       "z0",
+    "width",    "freq",       "tand",        "surface",         "end",      "length",
+    "phase",    "eeff",       "alpha_cu",    "alpha_diel",      "alpha_total",
+    "end_capacitance",        "model",       "gap",             "zdiff",    "zodd",
+    "zeven",    "zcomm",      "eeff_odd",    "eeff_even",       "delay",    "warning",
+    "error"};
 
 std::size_t columnOf(const Record& header, std::string_view name, std::string_view out,
                      std::string_view err) {
@@ -298,8 +302,14 @@ std::size_t checkRows(const std::vector<Record>& output, std::string_view out,
   const Record& header = output.front();
   const auto column = [&](std::string_view name) { return columnOf(header, name, out, err); };
   const std::size_t error = column("error");
+  const std::size_t line = column("line");
+  const std::size_t model = column("model");
   const std::size_t z0 = column("z0");
   const std::size_t width = column("width");
+  const std::size_t gap = column("gap");
+  const std::size_t zdiff = column("zdiff");
+  const std::size_t zodd = column("zodd");
+  const std::size_t zeven = column("zeven");
   const std::size_t freq = column("freq");
   const std::size_t length = column("length");
   const std::size_t phase = column("phase");
@@ -309,6 +319,9 @@ std::size_t checkRows(const std::vector<Record>& output, std::string_view out,
   std::vector<std::size_t> results = losses;
   results.push_back(column("eeff"));
   results.push_back(column("end_capacitance"));
+  for (const char* name : {"zcomm", "eeff_odd", "eeff_even", "delay"}) {
+    results.push_back(column(name));
+  }
 
   std::size_t errors = 0;
   for (std::size_t r = 1; r < output.size(); ++r) {
@@ -327,13 +340,31 @@ std::size_t checkRows(const std::vector<Record>& output, std::string_view out,
     // A row without an error has its impedance (the given cell and the one
     // computed), its losses when it has a frequency, and its length and phase
     // when it has a frequency and one of them.
-    if (row[z0].empty() || row[width].empty()) fail(where + "no impedance and no error", out, err);
-    if (!isFiniteNumber(row[z0]) && !isFiniteNumber(row[width])) {
-      fail(where + "neither z0 nor width is a finite number", out, err);
+    // A pair row has its width, gap and modes instead of a z0; only the classic
+    // rows (the dialogue's lines, model empty or classic) have losses.
+    const bool pair = row[line].starts_with("coupled-");
+    const bool classic = (row[line] == "stripline" || row[line] == "microstrip") &&
+                         (row[model].empty() || row[model] == "classic");
+    if (pair) {
+      for (const std::size_t c : {width, gap, zdiff, zodd, zeven}) {
+        if (!isFiniteNumber(row[c])) fail(where + "a pair without its " + header[c], out, err);
+      }
+    } else {
+      if (row[z0].empty() || row[width].empty()) fail(where + "no impedance and no error", out, err);
+      if (!isFiniteNumber(row[z0]) && !isFiniteNumber(row[width])) {
+        fail(where + "neither z0 nor width is a finite number", out, err);
+      }
+    }
+    if (!classic) {
+      for (const std::size_t c : losses) {
+        if (!row[c].empty()) fail(where + "losses from model=modern", out, err);
+      }
     }
     if (!row[freq].empty()) {
       for (const std::size_t c : losses) {
-        if (row[c].empty()) fail(where + "a frequency but no " + header[c] + " and no error", out, err);
+        if (classic && row[c].empty()) {
+          fail(where + "a frequency but no " + header[c] + " and no error", out, err);
+        }
       }
       if ((row[length].empty()) != (row[phase].empty())) {
         fail(where + "a frequency and one of length and phase, and no error", out, err);
@@ -373,7 +404,7 @@ std::pair<std::size_t, std::size_t> checkJsonLines(std::string_view out, std::st
     if (!line.starts_with('{') || !line.ends_with('}')) fail("a JSON line that is no object", out, err);
     if (hasKey(line, "error")) {
       ++errors;
-    } else if (!hasKey(line, "z0") || !hasKey(line, "width")) {
+    } else if (!(hasKey(line, "z0") || hasKey(line, "zdiff")) || !hasKey(line, "width")) {
       fail("a JSON line with no impedance and no error", out, err);
     }
   }
@@ -404,11 +435,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (args.namesFile) return 0;
   if (args.fewestRows > kMostRowsRun && args.mostRows <= kMostSweepRows) return 0;
   const std::string_view table = input;
+  // A field row is a solve of milliseconds: a run that may have one is kept short.
+  const auto mentionsField = [](std::string_view text) {
+    return text.find("field") != std::string_view::npos;
+  };
+  const bool field = mentionsField(table) ||
+                     std::any_of(args.list.begin(), args.list.end(),
+                                 [&](const std::string& a) { return mentionsField(a); });
   // The table's rows, header excluded.
   double tableRows = 1;
   if (args.readsTable) {
     const std::size_t records = readRecords(table).size();
     tableRows = records > 0 ? static_cast<double>(records - 1) : 0;
+  }
+  constexpr double kMostFieldRowsRun = 8;
+  if (field && tableRows * args.mostRows > kMostFieldRowsRun && args.mostRows <= kMostSweepRows) {
+    return 0;
   }
 
   std::vector<std::string_view> views(args.list.begin(), args.list.end());

@@ -19,7 +19,8 @@ using testing::csvRecords;
 
 const std::string kHeader =
     "line,units,height,copper,er,z0,width,eeff,freq,tand,surface,alpha_cu,alpha_diel,alpha_total,"
-    "end,length,phase,end_capacitance,error\n";
+    "end,length,phase,end_capacitance,model,gap,zdiff,zodd,zeven,zcomm,eeff_odd,eeff_even,delay,"
+    "mask_thickness,mask_er,etch,top_width,height_above,er_above,tolerance,warning,error\n";
 
 // The 62 mil FR-4 microstrip board of the dialogue's examples.
 const std::vector<std::string> kBoard = {"line=microstrip", "height=62", "copper=1", "er=4.5"};
@@ -55,7 +56,7 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"--frobnicate"}, "", "The following argument was not expected: --frobnicate (see --help)"},
       {{"--format=xml"}, "", "--format: xml not in {csv,jsonl,table} (see --help)"},
       {{"--digits=3"}, "", "--digits: 3 not in {dialogue,full} (see --help)"},
-      {board + std::vector<std::string>{"gap=5"}, "", "unknown column 'gap' in 'gap=5'"},
+      {board + std::vector<std::string>{"slot=5"}, "", "unknown column 'slot' in 'slot=5'"},
       {board + std::vector<std::string>{"eeff=3"}, "",
        "column 'eeff' is a result, not an input, in 'eeff=3'"},
       {board + std::vector<std::string>{"height=10"}, "", "column 'height' given twice"},
@@ -87,7 +88,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
        "",
        "no column 'er': give it in the table or as er=VALUE"},
       {kBoard, "",
-       "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"},
+       "no column 'z0', 'width', 'zdiff' or 'zeven' and 'zodd': give one in the table or as "
+       "NAME=VALUE"},
       {{"a.csv", "b.csv"}, "", "one table only: 'a.csv' and 'b.csv'"},
       {{"no/such/table.csv"}, "", "cannot open 'no/such/table.csv': No such file or directory"},
       {{std::string("examples\0.csv", 13)}, "", "cannot open a table whose name holds a NUL byte"},
@@ -144,7 +146,10 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
       {{"height=1e39", "z0=50"}, "height: beyond the range of single precision: '1e39'", {}},
       {{"height=", "z0=50"}, "height: missing", {}},
       {{"height=x", "er=y", "z0=50"}, "height: not a number: 'x'; er: not a number: 'y'", {}},
-      {{"line=coax", "z0=50"}, "line: unknown line kind 'coax' (stripline, microstrip)", {}},
+      {{"line=coax", "z0=50"},
+       "line: unknown line kind 'coax' (stripline, microstrip, coupled-microstrip, "
+       "coupled-stripline, cpw, grounded-cpw)",
+       {}},
       {{"units=inch", "z0=50"}, "units: unknown word 'inch' (mil, in/mil, cm/mil, mm, cm/mm)", {}},
       {{"z0=50", "freq=1", "surface=gold"},
        "surface: unknown word 'gold' (rolled, electroplated)",
@@ -196,10 +201,11 @@ TEST(ErrorRows, AReportQuotingALineEndStaysOneLine) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "kelovard-batch: row 1: line: unknown line kind 'micro strip' "
-            "(stripline, microstrip)\n");
+            "(stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw)\n");
   EXPECT_EQ(
       csvColumn(run.out, "error"),
-      std::vector<std::string>{"line: unknown line kind 'micro\nstrip' (stripline, microstrip)"});
+      std::vector<std::string>{"line: unknown line kind 'micro\nstrip' (stripline, microstrip, "
+                               "coupled-microstrip, coupled-stripline, cpw, grounded-cpw)"});
 }
 
 TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
@@ -210,7 +216,7 @@ TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelovard-batch: row 1: alpha_cu: Due to geometry, no loss solution.\n");
   EXPECT_EQ(run.out, kHeader +
-                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,"
+                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,,,,,,,,,,,,,,,,,,"
                          "\"alpha_cu: Due to geometry, no loss solution.\"\n");
 }
 
