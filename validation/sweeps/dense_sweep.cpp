@@ -298,8 +298,9 @@ void table(std::ostream& out, const std::vector<const Row*>& rows, Model model, 
   out << '\n';
 }
 
-/// Where the deviation passes 1 %, 2 % and 5 %: for each threshold, the share of the sweep over
-/// it, and along each axis the bands in which at least a quarter of the geometries are over it.
+/// Where the deviation passes 1 %, 2 % and 5 %: the share of the sweep beyond each mark, the
+/// bands of each axis that stand out (at least a quarter of their geometries, and twice the
+/// share of the whole sweep, beyond the mark), and the W/h and t/h bands that stay within 1 %.
 void whereWeak(std::ostream& out, const std::vector<const Row*>& rows, Model model, const Quantity& q,
                const std::vector<Axis>& axes) {
   Stats all;
@@ -308,15 +309,14 @@ void whereWeak(std::ostream& out, const std::vector<const Row*>& rows, Model mod
     if (deviation(*r, model, q.index, d)) all.add(d, r);
   }
   if (all.values.empty()) return;
-  out << "- **" << q.name << "**: ";
-  bool first = true;
-  for (double limit : {0.01, 0.02, 0.05}) {
-    const std::size_t over = all.over(limit);
-    if (!first) out << "; ";
-    first = false;
-    out << "beyond " << fixed(100 * limit, 0) << " % in " << integer(static_cast<long long>(over)) << " of "
-        << integer(static_cast<long long>(all.values.size()));
-    if (over == 0) continue;
+  const double n = static_cast<double>(all.values.size());
+  out << "- **" << q.name << "**: beyond 1 %, 2 %, 5 % in " << fixed(100 * static_cast<double>(all.over(0.01)) / n, 0)
+      << " %, " << fixed(100 * static_cast<double>(all.over(0.02)) / n, 0) << " %, "
+      << fixed(100 * static_cast<double>(all.over(0.05)) / n, 0) << " % of the " << all.values.size()
+      << " geometries.";
+  for (double limit : {0.05, 0.02, 0.01}) {
+    const double overall = static_cast<double>(all.over(limit)) / n;
+    if (overall == 0) continue;
     std::vector<std::string> regions;
     for (const Axis& axis : axes) {
       std::vector<std::size_t> count(axis.labels.size()), beyond(axis.labels.size());
@@ -325,23 +325,62 @@ void whereWeak(std::ostream& out, const std::vector<const Row*>& rows, Model mod
         ++count[b];
         if (std::abs(all.values[k]) > limit) ++beyond[b];
       }
-      std::vector<std::string> bands;
-      for (std::size_t b = 0; b < count.size(); ++b)
-        if (count[b] > 0 && 4 * beyond[b] >= count[b])
-          bands.push_back(axis.labels[b] + " (" +
-                          fixed(100.0 * static_cast<double>(beyond[b]) / static_cast<double>(count[b]), 0) + " %)");
-      if (bands.empty() || bands.size() == count.size()) continue;  // no band stands out
-      std::string text = axis.name + " ";
-      for (std::size_t b = 0; b < bands.size(); ++b) text += (b ? ", " : "") + bands[b];
-      regions.push_back(text);
+      std::string text;
+      for (std::size_t b = 0; b < count.size(); ++b) {
+        if (count[b] == 0) continue;
+        const double share = static_cast<double>(beyond[b]) / static_cast<double>(count[b]);
+        if (share >= 0.25 && share >= 2 * overall)
+          text += (text.empty() ? axis.name + " " : ", ") + axis.labels[b] + " (" + fixed(100 * share, 0) + " %)";
+      }
+      if (!text.empty()) regions.push_back(text);
     }
-    if (!regions.empty()) {
-      out << " (concentrated at ";
-      for (std::size_t k = 0; k < regions.size(); ++k) out << (k ? "; " : "") << regions[k];
-      out << ")";
-    }
+    if (regions.empty()) continue;
+    out << " Beyond " << fixed(100 * limit, 0) << " % above all at ";
+    for (std::size_t k = 0; k < regions.size(); ++k) out << (k ? "; " : "") << regions[k];
+    out << '.';
+    break;  // the highest mark that has a region standing out
   }
-  out << ".\n";
+  // The cells of W/h and t/h whose every geometry is within 1 %.
+  const Axis width = widthAxis(), thickness = thicknessAxis();
+  std::vector<std::vector<double>> worst(width.labels.size(), std::vector<double>(thickness.labels.size(), -1));
+  for (std::size_t k = 0; k < all.values.size(); ++k) {
+    double& w = worst[static_cast<std::size_t>(width.band(all.rows[k]->geometry))]
+                     [static_cast<std::size_t>(thickness.band(all.rows[k]->geometry))];
+    w = std::max(w, std::abs(all.values[k]));
+  }
+  std::string within;
+  for (std::size_t i = 0; i < worst.size(); ++i) {
+    std::string bands;
+    for (std::size_t j = 0; j < worst[i].size(); ++j)
+      if (worst[i][j] >= 0 && worst[i][j] <= 0.01) bands += (bands.empty() ? "" : ", ") + thickness.labels[j];
+    if (!bands.empty()) within += (within.empty() ? "" : "; ") + ("W/h " + width.labels[i] + " at t/h " + bands);
+  }
+  out << (within.empty() ? " No band of W/h and t/h stays within 1 %." : " Within 1 % throughout: " + within + ".")
+      << '\n';
+}
+
+template <typename Filter>
+void headline(std::ostream& out, const std::vector<Row>& rows, Filter keep) {
+  out << "| family | model | quantity | N | median Δ | median abs Δ | largest Δ | > 1 % | > 2 % | > 5 % | "
+         "largest at |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+  for (Family f : kFamilies)
+    for (Model m : modelsOf(f))
+      for (const Quantity& q : quantitiesOf(f)) {
+        Stats s;
+        for (const Row& r : rows) {
+          double d = 0;
+          if (r.geometry.family == f && keep(r) && deviation(r, m, q.index, d)) s.add(d, &r);
+        }
+        if (s.values.empty()) continue;
+        const std::size_t w = s.worst();
+        auto share = [&](double limit) {
+          return fixed(100.0 * static_cast<double>(s.over(limit)) / static_cast<double>(s.values.size()), 1) + " %";
+        };
+        out << "| " << familyName(f) << " | " << modelName(m) << " | " << q.name << " | " << s.values.size()
+            << " | " << percent(s.median()) << " | " << percent(s.medianAbs()).substr(1) << " | "
+            << percent(s.values[w]) << " | " << share(0.01) << " | " << share(0.02) << " | " << share(0.05) << " | "
+            << describe(s.rows[w]->geometry) << " |\n";
+      }
 }
 
 void writeReport(const std::vector<Row>& rows, const std::string& path, bool smoke, unsigned jobs, double wall,
@@ -398,7 +437,23 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
       << " ms (a pair is one cross-section, its even and odd modes solved together). The machine is shared: "
          "load average (1, 5, 15 min) "
       << loadBefore << " before the run, " << loadAfter << " after.\n\n"
-      << "Converged to the tolerance: " << converged << "; tolerance not met (finite values, estimate above "
+      << "| family | cross-sections | mean ms per solve | mean finest level | largest unknowns |\n|---|---|---|---|---|\n";
+  for (Family f : kFamilies) {
+    double ms = 0, level = 0;
+    std::size_t n = 0;
+    int unknowns = 0;
+    for (const Row& r : rows) {
+      if (r.geometry.family != f) continue;
+      ms += r.solver.milliseconds;
+      level += r.solver.level;
+      ++n;
+      unknowns = std::max(unknowns, r.solver.unknowns);
+    }
+    if (n == 0) continue;
+    out << "| " << familyName(f) << " | " << n << " | " << fixed(ms / static_cast<double>(n), 1) << " | "
+        << fixed(level / static_cast<double>(n), 2) << " | " << unknowns << " |\n";
+  }
+  out << "\nConverged to the tolerance: " << converged << "; tolerance not met (finite values, estimate above "
       << "0.1 %, kept in the statistics): " << missed << "; refused: " << invalid << ".\n\n";
   int listed = 0;
   for (const Row& r : rows)
@@ -411,30 +466,15 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
   if (listed > 20) out << "- … and " << listed - 20 << " more (see the CSV, solver_status ≠ 0).\n";
   if (listed > 0) out << '\n';
 
-  // The headline.
-  out << "## Headline\n\n"
-         "| family | model | quantity | N | median Δ | median abs Δ | largest Δ | > 1 % | > 2 % | > 5 % | "
-         "largest at |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
-  for (Family f : kFamilies)
-    for (Model m : modelsOf(f))
-      for (const Quantity& q : quantitiesOf(f)) {
-        Stats s;
-        for (const Row& r : rows) {
-          double d = 0;
-          if (r.geometry.family == f && deviation(r, m, q.index, d)) s.add(d, &r);
-        }
-        if (s.values.empty()) continue;
-        const std::size_t w = s.worst();
-        auto share = [&](double limit) {
-          return fixed(100.0 * static_cast<double>(s.over(limit)) / static_cast<double>(s.values.size()), 1) + " %";
-        };
-        out << "| " << familyName(f) << " | " << modelName(m) << " | " << q.name << " | " << s.values.size()
-            << " | " << percent(s.median()) << " | " << percent(s.medianAbs()).substr(1) << " | "
-            << percent(s.values[w]) << " | " << share(0.01) << " | " << share(0.02) << " | " << share(0.05) << " | "
-            << describe(s.rows[w]->geometry) << " |\n";
-      }
+  out << "## Headline\n\n";
+  headline(out, rows, [](const Row&) { return true; });
   out << "\nΔ in per cent. Zdiff = 2·Zodd and Zcomm = Zeven/2 deviate as Zodd and Zeven. The stripline "
-         "families are homogeneous: every model and the solver give εeff = εr there.\n\n";
+         "families are homogeneous: every model and the solver give εeff = εr there. The largest deviations "
+         "of every family sit at W/h 0.1 under thick copper, a strip up to nine times taller than wide; "
+         "the table below leaves out every trace taller than wide (t > W), which no fabricator etches.\n\n"
+         "## Headline, traces no taller than wide (t ≤ W)\n\n";
+  headline(out, rows, [](const Row& r) { return thicknessRatio(r.geometry) <= widthRatio(r.geometry); });
+  out << '\n';
 
   // Per family.
   for (Family f : kFamilies) {
@@ -449,13 +489,19 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
     if (gapped) axes.insert(axes.begin() + 1, gapAxis(f));
     out << "## " << familyName(f) << "\n\n";
     std::size_t outside = 0, none = 0;
+    std::map<std::string, std::size_t> outsideNotes, noneNotes;
     for (const Row* r : familyRows) {
-      if (r->modern.validity == 1) ++outside;
-      if (r->modern.validity == 2) ++none;
+      if (r->modern.validity == 1) ++outside, ++outsideNotes[r->modern.note];
+      if (r->modern.validity == 2) ++none, ++noneNotes[r->modern.note];
     }
+    auto notes = [](const std::map<std::string, std::size_t>& m) {
+      std::string text;
+      for (const auto& [note, count] : m) text += (text.empty() ? " (" : "; ") + note + ": " + integer(static_cast<long long>(count));
+      return text.empty() ? text : text + ")";
+    };
     out << "The line library marks " << outside << " of " << familyRows.size()
-        << " geometries outside its models' published range (kept in the tables) and gives no result for " << none
-        << ".\n\n";
+        << " geometries outside its models' published range" << notes(outsideNotes)
+        << ", kept in the tables, and gives no result for " << none << notes(noneNotes) << ".\n\n";
     for (Model m : modelsOf(f)) {
       out << "### " << modelName(m) << "\n\nEach cell: median / largest deviation, per cent.\n\n";
       for (const Quantity& q : quantitiesOf(f)) {
@@ -464,8 +510,7 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
         out << "**" << q.name << "**, by W/h and t/h:\n\n";
         table(out, familyRows, m, q, widthAxis(), thicknessAxis());
       }
-      out << "Where the " << modelName(m) << " model is weak (bands named where at least a quarter of the "
-          << "geometries pass the mark):\n\n";
+      out << "Where the " << modelName(m) << " model is weak:\n\n";
       for (const Quantity& q : quantitiesOf(f)) whereWeak(out, familyRows, m, q, axes);
       out << '\n';
     }

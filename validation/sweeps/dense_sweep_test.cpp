@@ -223,10 +223,12 @@ TEST_F(SmokeSweep, ReportHeadlineIsFiniteAndFollowsTheCache) {
                                                     {"εeff", "e1"},     {"εeff odd", "e1"},      {"εeff even", "e2"}};
   std::set<std::string> seen;
   const std::regex nonFinite(R"((^|[^a-z])[+-]?(nan|inf)($|[^a-z]))", std::regex::icase);
-  std::string line;
+  std::string line, section;
   while (std::getline(in, line)) {
     EXPECT_FALSE(std::regex_search(line, nonFinite)) << line;
-    if (line.rfind("| ", 0) != 0) continue;
+    if (line.rfind("## ", 0) == 0) section = line;
+    // The headline over the whole sweep (the one after it leaves out traces taller than wide).
+    if (section != "## Headline" || line.rfind("| ", 0) != 0) continue;
     auto cells = split(line.substr(2), '|');
     for (auto& c : cells) {
       while (!c.empty() && c.front() == ' ') c.erase(c.begin());
@@ -239,8 +241,11 @@ TEST_F(SmokeSweep, ReportHeadlineIsFiniteAndFollowsTheCache) {
     EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
     const Summary expected = summarise(rows(), cells[0], cells[1], columnOf.at(cells[2]));
     EXPECT_EQ(std::to_string(expected.count), cells[3]) << key;
-    const double median = number<double>(cells[4]), medianAbs = number<double>(cells[5]),
-                 largest = number<double>(cells[6]);
+    // Signed percentages: from_chars takes no '+'.
+    auto percent = [](const std::string& cell) {
+      return number<double>(!cell.empty() && cell[0] == '+' ? cell.substr(1) : cell);
+    };
+    const double median = percent(cells[4]), medianAbs = percent(cells[5]), largest = percent(cells[6]);
     for (double v : {median, medianAbs, largest}) EXPECT_TRUE(std::isfinite(v)) << key;
     // The report rounds to 0.01 %.
     EXPECT_NEAR(median, 100 * expected.median, 0.0051) << key;

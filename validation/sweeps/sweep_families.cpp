@@ -34,6 +34,7 @@ Quantities single(double z0, double epsilonEff) { return {true, z0, 0, epsilonEf
 ModernOutcome fromLine(const lines::LineResult& r) {
   ModernOutcome out;
   out.validity = static_cast<int>(r.status.validity);
+  out.note = std::string(r.status.note);
   if (r.status.validity != lines::Validity::noResult) out.values = single(r.z0, r.epsilonEff);
   return out;
 }
@@ -41,6 +42,7 @@ ModernOutcome fromLine(const lines::LineResult& r) {
 ModernOutcome fromPair(const lines::PairResult& r) {
   ModernOutcome out;
   out.validity = static_cast<int>(r.status.validity);
+  out.note = std::string(r.status.note);
   if (r.status.validity != lines::Validity::noResult)
     out.values = {true, r.zOdd, r.zEven, r.epsilonEffOdd, r.epsilonEffEven};
   return out;

@@ -86,6 +86,7 @@ Quantities classicModel(const Geometry& geometry);
 struct ModernOutcome {
   Quantities values;
   int validity = 2;
+  std::string note;  ///< the bound passed, or why there is no result
 };
 ModernOutcome modernModel(const Geometry& geometry);
 
