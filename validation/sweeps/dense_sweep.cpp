@@ -393,7 +393,9 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
          "analysis of a width; microstrip and stripline only), *modern* the double-precision line library "
          "(lines/, static analysis, default options). Geometries are entered as an engineer enters them: "
          "h in mil, copper in ounces (35.6 µm each), W and S as multiples of h; a stripline lies between two "
-         "boards of height h (planes 2h + t apart).\n\n";
+         "boards of height h (planes 2h + t apart). To regenerate: build, then in validation/sweeps run "
+         "`nice PATH/TO/BUILD/validation/sweeps/kelovard_dense_sweep && gnuplot plots.gp` (about a minute on "
+         "15 cores).\n\n";
   if (smoke) out << "**Smoke run: a few geometries per family, not the dense sweep.**\n\n";
 
   // The grid of each family.
