@@ -247,7 +247,7 @@ std::vector<Row> sweepAll(const std::vector<Geometry>& geometries, unsigned jobs
 void writeCsv(const std::vector<Row>& rows, const std::string& path) {
   std::ofstream out(path);
   out << "family,width_mil,gap_mil,board_mil,copper_oz,er,solver_status,solver_error,solver_level,"
-         "solver_unknowns,solver_ms,solver_z1,solver_z2,solver_e1,solver_e2,classic_ok,classic_z1,classic_e1,"
+         "solver_unknowns,solver_ms,solver_cpu_ms,solver_z1,solver_z2,solver_e1,solver_e2,classic_ok,classic_z1,classic_e1,"
          "modern_validity,modern_z1,modern_z2,modern_e1,modern_e2\n";
   for (const Row& r : rows) {
     const Geometry& g = r.geometry;
@@ -256,7 +256,8 @@ void writeCsv(const std::vector<Row>& rows, const std::string& path) {
     out << familyName(g.family) << ',' << shortest(g.widthMil) << ',' << shortest(g.gapMil) << ','
         << shortest(g.boardMil) << ',' << shortest(g.copperOz) << ',' << shortest(g.epsilonR) << ','
         << r.solver.status << ',' << digits(r.solver.relativeError, 3) << ',' << r.solver.level << ','
-        << r.solver.unknowns << ',' << digits(r.solver.milliseconds, 4) << ',' << digits(s.z1, 9) << ','
+        << r.solver.unknowns << ',' << digits(r.solver.milliseconds, 4) << ','
+        << digits(r.solver.cpuMilliseconds, 4) << ',' << digits(s.z1, 9) << ','
         << digits(s.z2, 9) << ',' << digits(s.e1, 9) << ',' << digits(s.e2, 9) << ',' << (r.classic.ok ? 1 : 0)
         << ',' << shortest(r.classic.z1) << ',' << shortest(r.classic.e1) << ',' << r.modern.validity << ','
         << shortest(m.z1) << ',' << shortest(m.z2) << ',' << shortest(m.e1) << ',' << shortest(m.e2) << '\n';
@@ -425,35 +426,42 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
 
   // The solves.
   std::size_t converged = 0, missed = 0, invalid = 0;
-  double cpuMs = 0;
+  double wallMs = 0, cpuMs = 0;
   for (const Row& r : rows) {
     (r.solver.status == 0 ? converged : r.solver.status == 1 ? missed : invalid)++;
-    cpuMs += r.solver.milliseconds;
+    wallMs += r.solver.milliseconds;
+    cpuMs += r.solver.cpuMilliseconds;
   }
+  const double solves = static_cast<double>(rows.size());
   out << "## The solves\n\n"
       << integer(static_cast<long long>(rows.size())) << " cross-sections on " << jobs << " threads in "
       << fixed(wall, 1) << " s wall";
   if (tenThousand > 0) out << "; the 10,000th solve (an interleaved mix of every family) ended after "
                            << fixed(tenThousand, 1) << " s";
-  out << ". Mean time per solve in its thread: " << fixed(cpuMs / static_cast<double>(rows.size()), 1)
-      << " ms (a pair is one cross-section, its even and odd modes solved together). The machine is shared: "
-         "load average (1, 5, 15 min) "
-      << loadBefore << " before the run, " << loadAfter << " after.\n\n"
-      << "| family | cross-sections | mean ms per solve | mean finest level | largest unknowns |\n|---|---|---|---|---|\n";
+  out << ". Mean time per solve in its thread: " << fixed(wallMs / solves, 1) << " ms wall, " << fixed(cpuMs / solves, 1)
+      << " ms of processor time (a pair is one cross-section, its even and odd modes solved together). The "
+         "machine is shared with other work: load average (1, 5, 15 min) "
+      << loadBefore << " before the run, " << loadAfter
+      << " after. The processor time does not depend on that load: 10,000 solves of this mix cost "
+      << fixed(cpuMs / solves * 10'000 / 1e3, 0) << " s of processor time, "
+      << fixed(cpuMs / solves * 10'000 / 1e3 / 15, 1) << " s on 15 idle cores if the threads scaled perfectly.\n\n"
+      << "| family | cross-sections | mean ms per solve (wall) | mean ms per solve (processor) | mean finest level | "
+         "largest unknowns |\n|---|---|---|---|---|---|\n";
   for (Family f : kFamilies) {
-    double ms = 0, level = 0;
+    double ms = 0, cpu = 0, level = 0;
     std::size_t n = 0;
     int unknowns = 0;
     for (const Row& r : rows) {
       if (r.geometry.family != f) continue;
       ms += r.solver.milliseconds;
+      cpu += r.solver.cpuMilliseconds;
       level += r.solver.level;
       ++n;
       unknowns = std::max(unknowns, r.solver.unknowns);
     }
     if (n == 0) continue;
     out << "| " << familyName(f) << " | " << n << " | " << fixed(ms / static_cast<double>(n), 1) << " | "
-        << fixed(level / static_cast<double>(n), 2) << " | " << unknowns << " |\n";
+        << fixed(cpu / static_cast<double>(n), 1) << " | " << fixed(level / static_cast<double>(n), 2) << " | " << unknowns << " |\n";
   }
   out << "\nConverged to the tolerance: " << converged << "; tolerance not met (finite values, estimate above "
       << "0.1 %, kept in the statistics): " << missed << "; refused: " << invalid << ".\n\n";

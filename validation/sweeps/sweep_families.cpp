@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "lines/lines.h"
@@ -142,6 +143,17 @@ ModernOutcome modernModel(const Geometry& g) {
   return {};
 }
 
+namespace {
+
+/// Processor time of the calling thread, ms (POSIX): what a solve costs whatever else runs.
+double threadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
 SolverOutcome solve(const Geometry& g) {
   using namespace solver;
   const Metres m = metresOf(g);
@@ -161,8 +173,10 @@ SolverOutcome solve(const Geometry& g) {
       break;
   }
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuMilliseconds();
   const FieldSolution s = solveCrossSection(section);
   SolverOutcome out;
+  out.cpuMilliseconds = threadCpuMilliseconds() - cpuStart;
   out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   out.status = static_cast<int>(s.status);
   out.message = s.message;

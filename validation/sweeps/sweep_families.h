@@ -74,7 +74,8 @@ struct SolverOutcome {
   double relativeError = 0;
   int level = 0;
   int unknowns = 0;
-  double milliseconds = 0;
+  double milliseconds = 0;     ///< wall time of the solve
+  double cpuMilliseconds = 0;  ///< processor time of the solving thread, independent of the load
 };
 
 /// The classic single-precision model of the dialogue (requests/impedance.h, analysis of a
