@@ -442,7 +442,8 @@ void writeReport(const std::vector<Row>& rows, const std::string& path, bool smo
       << " ms of processor time (a pair is one cross-section, its even and odd modes solved together). The "
          "machine is shared with other work: load average (1, 5, 15 min) "
       << loadBefore << " before the run, " << loadAfter
-      << " after. The processor time does not depend on that load: 10,000 solves of this mix cost "
+      << " after. The processor time depends less on that load (shared caches and memory bandwidth still slow "
+         "it): 10,000 solves of this mix cost "
       << fixed(cpuMs / solves * 10'000 / 1e3, 0) << " s of processor time, "
       << fixed(cpuMs / solves * 10'000 / 1e3 / 15, 1) << " s on 15 idle cores if the threads scaled perfectly.\n\n"
       << "| family | cross-sections | mean ms per solve (wall) | mean ms per solve (processor) | mean finest level | "
