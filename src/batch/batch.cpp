@@ -4,18 +4,23 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "batch/columns.h"
 #include "batch/csv.h"
 #include "batch/numbers.h"
+#include "batch/row_reader.h"
 #include "batch/rows.h"
 #include "batch/sweep.h"
 #include "batch/writers.h"
@@ -32,13 +37,30 @@ struct UsageError {
   std::string message;
 };
 
+// A report on standard error is one line: a cell or argument it quotes may hold
+// line ends (a quoted CSV field can), which are shown as blanks.
+std::string oneLine(std::string_view message) {
+  std::string line(message);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
 // What the command line asks for.
 struct Request {
   Format format = Format::csv;
   Digits digits = Digits::dialogue;
   std::optional<std::string> table;  // a file name, or "-" for standard input
   std::vector<Sweep> sweeps;         // in the order given: the first varies slowest
+  unsigned jobs = 1;                 // threads solving the field rows
+  std::optional<std::string> draw;   // the SVG file of a one-row field run
 };
+
+// Threads when --jobs is not given: every core.
+unsigned everyCore() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::string columnHelp() {
   std::string text = "Columns (a table's header names them; NAME=VALUE fixes one for every row):\n";
@@ -51,8 +73,31 @@ std::string columnHelp() {
   text +=
       "A row asks for the impedance always, for the losses when freq is given, and for\n"
       "the length or phase when freq and the other one are given. Surface unit: strip\n"
-      "widths and line lengths; board unit: the board thickness; losses in dB per\n"
+      "widths, gaps and line lengths; board unit: the board thickness; losses in dB per\n"
       "surface unit.\n"
+      "\n"
+      "Models: classic, the dialogue's formulas and digits (stripline and microstrip\n"
+      "only, their default); modern, the double-precision line library (every line\n"
+      "kind; the only model of the pairs and coplanar lines). A modern row gives z0 for\n"
+      "a width or the width for z0 (cpw: with the gap given); for a pair, zdiff, zodd,\n"
+      "zeven, zcomm and both eeff for a width and gap, or the width for zdiff (gap\n"
+      "given), the gap for zdiff (width given), the width and gap for zeven and zodd.\n"
+      "Its stripline height is each of the two boards (plane spacing 2*height +\n"
+      "copper); copper 1 oz is 35.6 um; freq turns dispersion on (microstrip and\n"
+      "coupled microstrip) and, with length or phase, gives the other from the modern\n"
+      "eeff (a pair: its odd mode). The library has no loss model: a modern row leaves\n"
+      "alpha_cu, alpha_diel, alpha_total and end_capacitance empty (tand is read, not\n"
+      "used), and end=open is an error row. Its numbers have 5 significant digits, or\n"
+      "with --digits=full the shortest decimal that reads back as the double. warning\n"
+      "names the bound of the model's published range that the row passes.\n"
+      "\n"
+      "field: the 2-D field solver (every line kind; tolerance, default 0.001, is the\n"
+      "relative error its own estimate must meet, else warning says so), with a solder\n"
+      "mask (mask_thickness, board unit, and mask_er), etched traces (etch, or\n"
+      "top_width in the surface unit) and another layer above a stripline's traces\n"
+      "(height_above, board unit, and er_above). Synthesis as modern, from its answer,\n"
+      "to 0.01 ohm; no dispersion. Field rows are solved on --jobs threads and written\n"
+      "in input order.\n"
       "\n"
       "Sweeps: NAME=START:STOP:STEP (value i = START + i*STEP in decimal, exactly; STOP\n"
       "is included when it is a whole number of steps from START) or NAME=V1,V2,V3.\n"
@@ -62,7 +107,9 @@ std::string columnHelp() {
       "Exit status: 0 every row computed, 1 a row with an error (the error column and\n"
       "standard error say why) or a failed read or write, 2 a usage error.\n"
       "\n"
-      "Example: kelovard-batch line=microstrip height=62 copper=1 er=4.5 width=10:200:10\n";
+      "Examples: kelovard-batch line=microstrip height=62 copper=1 er=4.5 width=10:200:10\n"
+      "          kelovard-batch line=coupled-microstrip height=4 copper=0.5 er=3.8 gap=5 \\\n"
+      "            zdiff=90,85,100\n";
   return text;
 }
 
@@ -71,22 +118,35 @@ std::string columnHelp() {
 std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::string_view> arguments,
                                                         std::ostream& out) {
   CLI::App app{
-      "Stripline and microstrip line calculations for a table of cases or a sweep, with the\n"
-      "numbers of the KeloVard dialogue.\n",
+      "Stripline, microstrip, coupled-pair and coplanar line calculations for a table of cases\n"
+      "or a sweep, with the numbers of the KeloVard dialogue, of its double-precision line\n"
+      "library or of its field solver.\n",
       std::string(kProgram)};
   app.get_formatter()->column_width(24);
   app.footer(columnHelp());
   std::string format = "csv";
   std::string digits = "dialogue";
   std::vector<std::string> positionals;
+  unsigned jobs = 0;
+  std::string draw;
   app.add_option("--format", format, "csv (default), jsonl (JSON lines) or table (aligned)")
       ->check(CLI::IsMember({"csv", "jsonl", "table"}))
       ->type_name("FORMAT");
   app.add_option(
          "--digits", digits,
-         "dialogue (default): the dialogue's rounding; full: every digit of the stored float")
+         "dialogue (default): the dialogue's rounding (modern: 5 significant digits); full: "
+         "every digit of the stored float (modern: double)")
       ->check(CLI::IsMember({"dialogue", "full"}))
       ->type_name("DIGITS");
+  app.add_option("--jobs", jobs,
+                 "threads solving the rows of model=field (default: every core); output in "
+                 "input order")
+      ->check(CLI::Range(1u, 4096u))
+      ->type_name("N");
+  app.add_option("--draw", draw,
+                 "a run of one model=field row (no table, no sweep): also draws its cross-section "
+                 "and field to FILE as SVG")
+      ->type_name("FILE.svg");
   app.set_version_flag("--version", std::string(kProgram) + " " + KELOVARD_VERSION);
   app.add_option("cases", positionals,
                  "TABLE: a CSV file, or - for standard input; NAME=VALUE: a column for every row")
@@ -115,6 +175,8 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
                    : format == "table" ? Format::table
                                        : Format::csv;
   request.digits = digits == "full" ? Digits::full : Digits::dialogue;
+  request.jobs = jobs == 0 ? everyCore() : jobs;
+  if (!draw.empty()) request.draw = draw;
   for (const std::string& argument : positionals) {
     if (argument.find('=') == std::string::npos) {
       if (request.table) {
@@ -133,8 +195,12 @@ std::variant<Request, UsageError, int> parseCommandLine(std::span<const std::str
     }
     request.sweeps.push_back(std::move(sweep));
   }
-  if (!combinationCount(request.sweeps)) {
+  const std::optional<std::uint64_t> rows = combinationCount(request.sweeps);
+  if (!rows) {
     return UsageError{"the sweeps make more than 10^8 rows"};
+  }
+  if (request.draw && (request.table || *rows != 1)) {
+    return UsageError{"--draw draws one row: give its columns as NAME=VALUE, no table, no sweep"};
   }
   return request;
 }
@@ -200,8 +266,7 @@ std::variant<TableLayout, HeaderProblem> readHeader(CsvReader& reader, std::istr
   for (std::size_t i = 0; i < header.count; ++i) {
     const std::string_view name = trimBlanks(header.field(i));
     const std::optional<Column> column = columnNamed(name);
-    if (!column)
-      return UsageError{"unknown column '" + std::string(name) + "' in the table's header"};
+    if (!column) return UsageError{"unknown column " + shownCell(name) + " in the table's header"};
     if (!infoOf(*column).input) {
       return UsageError{"column '" + std::string(name) +
                         "' in the table's header is a result, not an input"};
@@ -230,18 +295,32 @@ std::optional<UsageError> missingColumn(const std::array<bool, kColumnCount>& pr
       return UsageError{"no column '" + name + "': give it in the table or as " + name + "=VALUE"};
     }
   }
-  if (!present[indexOf(Column::z0)] && !present[indexOf(Column::width)]) {
+  // Something to compute from: a dimension or a target impedance.
+  bool anyTarget = false;
+  for (const Column column :
+       {Column::z0, Column::width, Column::zdiff, Column::zeven, Column::zodd}) {
+    anyTarget = anyTarget || present[indexOf(column)];
+  }
+  if (!anyTarget) {
     return UsageError{
-        "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"};
+        "no column 'z0', 'width', 'zdiff' or 'zeven' and 'zodd': give one in the table or as "
+        "NAME=VALUE"};
   }
   return std::nullopt;
 }
 
-// Writes the rows and counts those with an error; stops at the first failed write.
+// Computes and writes the rows and counts those with an error; stops at the first
+// failed write. With more than one job the rows are gathered in a window of a few
+// per thread; a window holding a field row (milliseconds each) is computed on the
+// threads, any other on this one (microseconds a row: a thread would cost more),
+// and written in input order, so that the output is the same for any --jobs and
+// memory stays bounded by the window.
 class RowOutput {
  public:
   RowOutput(const Request& request, std::ostream& out, std::ostream& err)
-      : request_(request), out_(out), err_(err) {}
+      : request_(request), out_(out), err_(err) {
+    window_.reserve(windowSize());
+  }
 
   bool header() {
     text_.clear();
@@ -249,41 +328,107 @@ class RowOutput {
     return write();
   }
 
-  /// Computes the row in `cells` (unless `readProblem` says it cannot be read) and writes it.
-  bool row(Cells& cells, std::string_view readProblem) {
-    ++rows_;
-    bool computed = false;
-    if (readProblem.empty()) {
-      computed = computeRow(cells, request_.digits);
-    } else {
-      for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (!columns[i].input) cells[i].clear();
-      }
-      cells[indexOf(Column::error)] = std::string(readProblem);
-    }
-    if (!computed) {
-      ++errors_;
-      // One write per report: standard error is unbuffered.
-      const std::string report = std::string(kProgram) + ": row " + std::to_string(rows_) + ": " +
-                                 cells[indexOf(Column::error)] + "\n";
-      err_.write(report.data(), static_cast<std::streamsize>(report.size()));
-    }
-    text_.clear();
-    appendRow(request_.format, cells, text_);
-    return write();
+  /// Takes the row in `cells` (computed unless `readProblem` says it cannot be read);
+  /// false once a write has failed.
+  bool row(const Cells& cells, std::string_view readProblem) {
+    window_.push_back({cells, std::string(readProblem), false});
+    if (window_.size() < windowSize()) return true;
+    return flushWindow();
   }
 
   std::uint64_t errors() const { return errors_; }
 
-  /// Flushes the output; false (with the reason on standard error) when it failed.
+  /// Writes the rows still held and flushes the output; false (with the reason on
+  /// standard error) when it failed.
   bool finish() {
+    if (!flushWindow()) return false;
+    if (request_.draw && !drawing_.empty()) writeDrawing();
     out_.flush();
-    if (out_) return true;
+    if (out_) return drawingWritten_;
     reportWriteFailure();
     return false;
   }
 
  private:
+  struct Pending {
+    Cells cells;
+    std::string readProblem;
+    bool computed;
+  };
+
+  std::size_t windowSize() const {
+    constexpr std::size_t kRowsPerJob = 8;
+    return request_.jobs <= 1 ? 1 : kRowsPerJob * request_.jobs;
+  }
+
+  void compute(Pending& pending) {
+    Cells& cells = pending.cells;
+    if (pending.readProblem.empty()) {
+      std::string* drawing = request_.draw ? &drawing_ : nullptr;
+      pending.computed = computeRow(cells, request_.digits, drawing);
+      if (drawing != nullptr && pending.computed && drawing_.empty()) {
+        cells[indexOf(Column::error)] = "draw: only a model=field row is drawn";
+        pending.computed = false;
+      }
+    } else {
+      for (std::size_t i = 0; i < kColumnCount; ++i) {
+        if (!columns[i].input) cells[i].clear();
+      }
+      cells[indexOf(Column::error)] = pending.readProblem;
+    }
+  }
+
+  bool flushWindow() {
+    const bool field = std::any_of(window_.begin(), window_.end(), [](const Pending& p) {
+      return p.cells[indexOf(Column::model)] == "field";
+    });
+    if (field && window_.size() > 1 && request_.jobs > 1) {
+      std::atomic<std::size_t> next{0};
+      const auto work = [&] {
+        for (std::size_t i = next++; i < window_.size(); i = next++) compute(window_[i]);
+      };
+      std::vector<std::jthread> threads;
+      const std::size_t count = std::min<std::size_t>(request_.jobs, window_.size());
+      for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+      work();
+    } else {
+      for (Pending& pending : window_) compute(pending);
+    }
+    // jthreads joined: every row of the window is computed.
+    for (Pending& pending : window_) {
+      ++rows_;
+      if (!pending.computed) {
+        ++errors_;
+        // One write per report: standard error is unbuffered.
+        std::string report(kProgram);
+        report.append(": row ").append(std::to_string(rows_)).append(": ");
+        report.append(oneLine(pending.cells[indexOf(Column::error)])).append("\n");
+        err_.write(report.data(), static_cast<std::streamsize>(report.size()));
+      }
+      text_.clear();
+      appendRow(request_.format, pending.cells, text_);
+      if (!write()) {
+        window_.clear();
+        return false;
+      }
+    }
+    window_.clear();
+    return true;
+  }
+
+  // The drawing of the one field row, to the file --draw names.
+  void writeDrawing() {
+    std::ofstream file(*request_.draw, std::ios::binary | std::ios::trunc);
+    file.write(drawing_.data(), static_cast<std::streamsize>(drawing_.size()));
+    file.close();
+    if (!file) {
+      const std::error_code failure(errno, std::generic_category());
+      err_ << kProgram << ": cannot write '" << *request_.draw << "': " << failure.message()
+           << '\n';
+      drawingWritten_ = false;
+    }
+  }
+
   bool write() {
     const auto size = static_cast<std::streamsize>(text_.size());
     if (out_.rdbuf() != nullptr && out_.rdbuf()->sputn(text_.data(), size) == size) return true;
@@ -302,12 +447,15 @@ class RowOutput {
   std::ostream& out_;
   std::ostream& err_;
   std::string text_;
+  std::vector<Pending> window_;
+  std::string drawing_;
+  bool drawingWritten_ = true;
   std::uint64_t rows_ = 0;
   std::uint64_t errors_ = 0;
 };
 
 int usage(std::ostream& err, const UsageError& error) {
-  err << kProgram << ": " << error.message << '\n';
+  err << kProgram << ": " << oneLine(error.message) << '\n';
   return 2;
 }
 

@@ -26,8 +26,22 @@ struct CellNumber {
 /// zero) are refused.
 CellNumber readNumberCell(std::string_view text);
 
+/// A cell read as a double, for the double-precision models.
+struct PreciseCellNumber {
+  double value;
+  NumberProblem problem;
+};
+
+/// The same reading as readNumberCell, to the nearest double.
+PreciseCellNumber readPreciseCell(std::string_view text);
+
 /// The shortest decimal that reads back as exactly `value`.
 std::string shortestText(float value);
+std::string shortestText(double value);
+
+/// `value` rounded to `digits` significant digits, trailing zeros dropped, in
+/// exponent form only beyond 1e-5 to 1e15 ("50", "116.56", "0.0012346").
+std::string significantText(double value, int digits);
 
 /// A result as the dialogue's field shows it, blanks trimmed; where the field
 /// is too narrow (asterisks) the full value, since a table cell has no width.

@@ -1,15 +1,18 @@
 #include "batch/rows.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
-#include <span>
 
+#include "batch/modern_rows.h"
 #include "batch/numbers.h"
+#include "batch/row_reader.h"
 #include "console/result_fields.h"
 #include "requests/attenuation.h"
 #include "requests/board.h"
 #include "requests/impedance.h"
 #include "requests/length.h"
+#include "solver/builders.h"
 
 namespace kelovard {
 
@@ -19,86 +22,10 @@ namespace {
 constexpr std::string_view kNoValidResult = "No valid result for these values.";
 constexpr std::string_view kNoLossSolution = "Due to geometry, no loss solution.";
 
-// A word of a word column and what it stands for.
-template <typename Meaning>
-struct Word {
-  std::string_view text;
-  Meaning meaning;
-};
-
 // The unit table's rows by name: surface unit / board unit (mil alone: both mil,
 // mm alone: both mm), as the dialogue's unit codes 0 to 4.
 constexpr Word<std::int16_t> kUnitWords[] = {
     {"mil", 0}, {"in/mil", 1}, {"cm/mil", 2}, {"mm", 3}, {"cm/mm", 4}};
-constexpr Word<bool> kSurfaceWords[] = {{"rolled", false}, {"electroplated", true}};
-constexpr Word<bool> kEndWords[] = {{"terminated", false}, {"open", true}};
-
-template <typename Meaning>
-std::string wordList(std::span<const Word<Meaning>> words) {
-  std::string list;
-  for (const auto& word : words) list += (list.empty() ? "" : ", ") + std::string(word.text);
-  return list;
-}
-
-// A cell's text in a message: quoted, and cut short when long.
-std::string shownCell(std::string_view text) {
-  constexpr std::size_t kLongest = 32;
-  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kLongest)) + "...'";
-}
-
-// Reads the input cells of a row, collecting a reason for each that cannot be read.
-class RowReader {
- public:
-  RowReader(const Cells& cells, std::string& error) : cells_(cells), error_(error) {}
-
-  bool anyProblem() const { return !error_.empty(); }
-  bool given(Column column) const { return !text(column).empty(); }
-  std::string_view text(Column column) const { return cells_[indexOf(column)]; }
-
-  void problem(std::string_view columnNames, std::string_view reason) {
-    if (!error_.empty()) error_ += "; ";
-    error_ += std::string(columnNames) + ": " + std::string(reason);
-  }
-
-  /// The number in the cell; nullopt (with a reason unless `required` is false and
-  /// the cell is empty) when there is none.
-  std::optional<float> number(Column column, bool required) {
-    const std::string_view cell = text(column);
-    if (cell.empty()) {
-      if (required) problem(infoOf(column).name, "missing");
-      return std::nullopt;
-    }
-    const CellNumber read = readNumberCell(cell);
-    switch (read.problem) {
-      case NumberProblem::none: return read.value;
-      case NumberProblem::notANumber:
-        problem(infoOf(column).name, "not a number: " + shownCell(cell));
-        break;
-      case NumberProblem::outOfRange:
-        problem(infoOf(column).name, "beyond the range of single precision: " + shownCell(cell));
-        break;
-    }
-    return std::nullopt;
-  }
-
-  /// The meaning of the word in the cell, `otherwise` when the cell is empty.
-  template <typename Meaning, std::size_t N>
-  std::optional<Meaning> word(Column column, const Word<Meaning> (&words)[N], Meaning otherwise) {
-    const std::string_view cell = text(column);
-    if (cell.empty()) return otherwise;
-    for (const auto& known : words) {
-      if (known.text == cell) return known.meaning;
-    }
-    problem(infoOf(column).name, "unknown word " + shownCell(cell) + " (" +
-                                     wordList(std::span<const Word<Meaning>>(words)) + ")");
-    return std::nullopt;
-  }
-
- private:
-  const Cells& cells_;
-  std::string& error_;
-};
 
 // The answers of one row of a classic line, as the dialogue would be given them.
 struct ClassicAnswers {
@@ -110,6 +37,17 @@ struct ClassicAnswers {
 };
 
 std::optional<ClassicAnswers> readClassic(RowReader& reader, LineKind kind) {
+  for (const Column column : {Column::gap, Column::zdiff, Column::zodd, Column::zeven}) {
+    if (reader.given(column)) {
+      reader.problem(infoOf(column).name, "not read by model=classic (model=modern has it)");
+    }
+  }
+  for (const Column column : {Column::maskThickness, Column::maskEr, Column::etch, Column::topWidth,
+                              Column::heightAbove, Column::erAbove, Column::tolerance}) {
+    if (reader.given(column)) {
+      reader.problem(infoOf(column).name, "not read by model=classic (model=field has it)");
+    }
+  }
   const std::optional<std::int16_t> unitCode =
       reader.word(Column::units, kUnitWords, std::int16_t{0});
   const std::optional<float> height = reader.number(Column::height, true);
@@ -238,16 +176,133 @@ void computeClassic(Cells& cells, Digits digits, RowReader& reader) {
   }
 }
 
-// A line kind of the `line` column: its name and how a row of it is computed.
+// The models of the `model` column.
+enum class Model { classic, modern, field };
+constexpr Word<Model> kModelWords[] = {
+    {"classic", Model::classic}, {"modern", Model::modern}, {"field", Model::field}};
+
+// The library's cross-sections from a row's Section (metres, Hz).
+lines::Microstrip microstripOf(const Section& s) {
+  return {s.width, s.height, s.thickness, s.epsilonR};
+}
+lines::Stripline striplineOf(const Section& s) {
+  return {s.width, 2.0 * s.height + s.thickness, s.thickness, s.epsilonR};
+}
+lines::CoupledMicrostrip coupledMicrostripOf(const Section& s) {
+  return {s.width, s.gap, s.height, s.thickness, s.epsilonR};
+}
+lines::CoupledStripline coupledStriplineOf(const Section& s) {
+  return {s.width, s.gap, 2.0 * s.height + s.thickness, s.thickness, s.epsilonR};
+}
+lines::Coplanar coplanarOf(const Section& s) {
+  return {s.width, s.gap, s.height, s.thickness, s.epsilonR};
+}
+
+// The field solver's cross-sections from a row's Section: the trace, its board (or
+// the two layers of a stripline) and the solder mask, one thickness over the copper
+// and on the board.
+solver::Trace traceOf(const Section& s) {
+  return {s.width, s.thickness, s.topInset};
+}
+std::optional<solver::SolderMask> maskOf(const Section& s) {
+  if (s.maskThickness <= 0.0) return std::nullopt;
+  return solver::SolderMask{s.maskThickness, s.maskThickness, s.maskEpsilonR};
+}
+solver::Dielectric boardOf(const Section& s) {
+  return {s.height, s.epsilonR};
+}
+solver::Dielectric layerAboveOf(const Section& s) {
+  return {s.heightAbove, s.epsilonRAbove};
+}
+// Coplanar grounds reach the side of the solution box.
+constexpr double kWideGrounds = std::numeric_limits<double>::infinity();
+
+// A line kind of the `line` column: its name, its classic computation (the
+// dialogue's, or none) and its functions in the double-precision library.
 struct LineKindEntry {
   std::string_view name;
-  void (*compute)(Cells& cells, Digits digits, RowReader& reader);
+  void (*classic)(Cells& cells, Digits digits, RowReader& reader);
+  ModernKind modern;
 };
 
-// Every line kind kelovard-batch computes: a new one is one more entry.
+// Every line kind kelovard-batch computes: a new one is one more entry. Only the
+// microstrip and the coupled microstrip have a dispersion model, so only they
+// read the frequency.
 constexpr LineKindEntry kLineKinds[] = {
-    {"stripline", computeClassic<LineKind::stripline>},
-    {"microstrip", computeClassic<LineKind::microstrip>},
+    {"stripline",
+     computeClassic<LineKind::stripline>,
+     {Shape::single, [](const Section& s) { return lines::analyseStripline(striplineOf(s)); },
+      [](double z0, const Section& s) { return lines::striplineWidth(z0, striplineOf(s)); },
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) { return solver::stripline(traceOf(s), boardOf(s), layerAboveOf(s)); },
+      true}},
+    {"microstrip",
+     computeClassic<LineKind::microstrip>,
+     {Shape::single,
+      [](const Section& s) { return lines::analyseMicrostrip(microstripOf(s), s.frequency); },
+      [](double z0, const Section& s) {
+        return lines::microstripWidth(z0, microstripOf(s), s.frequency);
+      },
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) { return solver::microstrip(traceOf(s), boardOf(s), maskOf(s)); },
+      false}},
+    {"coupled-microstrip",
+     nullptr,
+     {Shape::pair, nullptr, nullptr,
+      [](const Section& s) {
+        return lines::analyseCoupledMicrostrip(coupledMicrostripOf(s), s.frequency);
+      },
+      [](double zDiff, const Section& s) {
+        return lines::coupledMicrostripWidth(zDiff, coupledMicrostripOf(s), s.frequency);
+      },
+      [](double zDiff, const Section& s) {
+        return lines::coupledMicrostripGap(zDiff, coupledMicrostripOf(s), s.frequency);
+      },
+      [](double zEven, double zOdd, const Section& s) {
+        return lines::coupledMicrostripModes(zEven, zOdd, coupledMicrostripOf(s), s.frequency);
+      },
+      [](const Section& s) {
+        return solver::coupledMicrostrip(traceOf(s), s.gap, boardOf(s), maskOf(s));
+      },
+      false}},
+    {"coupled-stripline",
+     nullptr,
+     {Shape::pair, nullptr, nullptr,
+      [](const Section& s) { return lines::analyseCoupledStripline(coupledStriplineOf(s)); },
+      [](double zDiff, const Section& s) {
+        return lines::coupledStriplineWidth(zDiff, coupledStriplineOf(s));
+      },
+      [](double zDiff, const Section& s) {
+        return lines::coupledStriplineGap(zDiff, coupledStriplineOf(s));
+      },
+      [](double zEven, double zOdd, const Section& s) {
+        return lines::coupledStriplineModes(zEven, zOdd, coupledStriplineOf(s));
+      },
+      [](const Section& s) {
+        return solver::coupledStripline(traceOf(s), s.gap, boardOf(s), layerAboveOf(s));
+      },
+      true}},
+    {"cpw",
+     nullptr,
+     {Shape::coplanar, [](const Section& s) { return lines::analyseCoplanar(coplanarOf(s)); },
+      [](double z0, const Section& s) { return lines::coplanarWidth(z0, coplanarOf(s)); }, nullptr,
+      nullptr, nullptr, nullptr,
+      [](const Section& s) {
+        return solver::coplanarWaveguide(traceOf(s), s.gap, kWideGrounds, boardOf(s), false,
+                                         maskOf(s));
+      },
+      false}},
+    {"grounded-cpw",
+     nullptr,
+     {Shape::coplanar,
+      [](const Section& s) { return lines::analyseGroundedCoplanar(coplanarOf(s)); },
+      [](double z0, const Section& s) { return lines::groundedCoplanarWidth(z0, coplanarOf(s)); },
+      nullptr, nullptr, nullptr, nullptr,
+      [](const Section& s) {
+        return solver::coplanarWaveguide(traceOf(s), s.gap, kWideGrounds, boardOf(s), true,
+                                         maskOf(s));
+      },
+      false}},
 };
 
 }  // namespace
@@ -260,7 +315,7 @@ std::string lineKindNames() {
   return names;
 }
 
-bool computeRow(Cells& cells, Digits digits) {
+bool computeRow(Cells& cells, Digits digits, std::string* drawing) {
   for (std::size_t i = 0; i < kColumnCount; ++i) {
     if (!columns[i].input) cells[i].clear();
   }
@@ -277,7 +332,20 @@ bool computeRow(Cells& cells, Digits digits) {
                                               lineKindNames() + ")");
     return false;
   }
-  entry->compute(cells, digits, reader);
+  const Model fallback = entry->classic != nullptr ? Model::classic : Model::modern;
+  const std::optional<Model> model = reader.word(Column::model, kModelWords, fallback);
+  if (!model) return false;
+  if (*model == Model::classic) {
+    if (entry->classic == nullptr) {
+      reader.problem("model", "line " + std::string(entry->name) + " has only model=modern");
+      return false;
+    }
+    entry->classic(cells, digits, reader);
+  } else {
+    computeModern(entry->modern,
+                  *model == Model::field ? PreciseModel::field : PreciseModel::modern, cells,
+                  digits, reader, drawing);
+  }
   return error.empty();
 }
 

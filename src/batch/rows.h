@@ -23,8 +23,9 @@ enum class Digits {
 /// Computes the row: writes the results its inputs ask for into the empty result
 /// cells and, when an input cannot be read or a request has no result, the
 /// reasons into the error cell ("column: reason", several joined by "; ").
-/// True when the row has no error.
-bool computeRow(Cells& cells, Digits digits);
+/// True when the row has no error. With `drawing`, a model=field row also draws
+/// its cross-section and field there, as an SVG document.
+bool computeRow(Cells& cells, Digits digits, std::string* drawing = nullptr);
 
 /// The line kinds `line` may name, for --help: "stripline, microstrip".
 std::string lineKindNames();

@@ -25,7 +25,9 @@ std::optional<std::int64_t> scaled(std::int64_t m, int places) {
 }
 
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string shown(1, '\'');
+  shown.append(text).append(1, '\'');
+  return shown;
 }
 
 }  // namespace

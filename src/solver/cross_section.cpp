@@ -67,7 +67,9 @@ std::optional<std::string> checkCrossSection(const CrossSection& section) {
       const Conductor& a = section.conductors[i];
       const Conductor& b = section.conductors[k];
       if (a.interface != b.interface) continue;
-      if (a.left < b.right && b.left < a.right) return "two conductors on one interface overlap";
+      if (a.left <= b.right && b.left <= a.right) {
+        return "two conductors on one interface touch or overlap";
+      }
     }
   }
   if (!section.groundBelow && !section.groundAbove) {

@@ -14,9 +14,10 @@
 // grading towards every corner keeps the energy error of the grid a smooth function of the cell
 // size, close to its square, which bisecting and extrapolating then removes. The energy of linear
 // elements approaches the true one from above on nested grids, so the differences between levels
-// shrink steadily and make a fair estimate. The open top is a grounded box 500 structure sizes away:
-// a line over a plane has a dipole far field, whose box bias falls as the square of the distance
-// and measures 1e-6 of Z0 there (against a box four and sixteen times as far).
+// shrink steadily and make a fair estimate. The open top is a grounded box 100 structure sizes away:
+// a line over a plane has a dipole far field, whose box bias falls as the square of the distance;
+// on the coplanar waveguide without back metal (the field in both half-spaces) it measures
+// 2e-6 of Z0 at 100 sizes, 1e-5 at 50 and 4e-5 at 25 (against a box at 500 sizes, four levels).
 
 #include "solver/field_solver.h"
 
@@ -55,9 +56,25 @@ struct Grading {
   double growth = 2.25;             ///< size ratio of neighbouring cells within the structure
   double farGrowth = 2.5;           ///< size ratio of neighbouring cells beyond the structure
   double capFraction = 0.5;         ///< largest cell within the structure, over the structure's size
-  double openBox = 500;             ///< open sides: distance of the box wall, in structure sizes
+  double openBox = 100;             ///< open sides: distance of the box wall, in structure sizes
   double closedBox = 8;             ///< between two planes: distance of the side wall, in spacings
 };
+
+/// The grading of a cross-section. Without any plane the field fills both half-spaces and the
+/// coplanar grounds take the return current: the coarse levels of the common grading are then
+/// too far from their asymptote for the estimate of the third level to meet 0.1 % (it came out at
+/// twice the true error), and a fourth level costs four times the unknowns and seven times the
+/// time. A slower growth with a coarser first cell at the corners meets it on the third level with
+/// fewer unknowns than the common grading's third level (the CPW of the benchmark: 10,100
+/// unknowns against 11,300, estimate 0.086 %, true error 0.056 % against a solve two levels finer).
+Grading gradingFor(const CrossSection& section) {
+  Grading grading;
+  if (!section.groundBelow && !section.groundAbove) {
+    grading.growth = 2.0;
+    grading.cornerFraction = 6e-2;
+  }
+  return grading;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The layout: what of the cross-section the grid must resolve, independent of the level.
@@ -813,7 +830,7 @@ FieldSolution solveCrossSection(const CrossSection& section, const SolverOptions
     solution.message = "the tolerance must be positive and the finest level at least 2";
     return solution;
   }
-  const Grading grading;
+  const Grading grading = gradingFor(section);
   const Layout layout = makeLayout(section, grading);
   // Levels 0 and 1 give the first extrapolation; every further level gives one more, and the
   // difference between the last two extrapolations is the error estimate.

@@ -5,7 +5,7 @@
 // Method (field_solver.cpp): linear finite elements on a graded tensor grid that is sheared
 // inside the copper layers so that the sloped sides of etched conductors are grid lines. The grid
 // is fine at every conductor corner and grows geometrically away from it, out to a grounded box
-// far enough away that its bias is about 1e-6 (or, with no plane to tie it to, a box of floating
+// far enough away that its bias is some 1e-5 or less (or, with no plane to tie it to, a box of floating
 // potential that carries no net charge, so that the line's own grounds take all the return
 // charge). Mirror symmetry about x = 0 is used: half the cross-section is solved, twice for a
 // pair (even and odd mode). The grid is bisected level by level; the capacitances of the last two

@@ -19,7 +19,8 @@ using testing::csvRecords;
 
 const std::string kHeader =
     "line,units,height,copper,er,z0,width,eeff,freq,tand,surface,alpha_cu,alpha_diel,alpha_total,"
-    "end,length,phase,end_capacitance,error\n";
+    "end,length,phase,end_capacitance,model,gap,zdiff,zodd,zeven,zcomm,eeff_odd,eeff_even,delay,"
+    "mask_thickness,mask_er,etch,top_width,height_above,er_above,tolerance,warning,error\n";
 
 // The 62 mil FR-4 microstrip board of the dialogue's examples.
 const std::vector<std::string> kBoard = {"line=microstrip", "height=62", "copper=1", "er=4.5"};
@@ -55,7 +56,7 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"--frobnicate"}, "", "The following argument was not expected: --frobnicate (see --help)"},
       {{"--format=xml"}, "", "--format: xml not in {csv,jsonl,table} (see --help)"},
       {{"--digits=3"}, "", "--digits: 3 not in {dialogue,full} (see --help)"},
-      {board + std::vector<std::string>{"gap=5"}, "", "unknown column 'gap' in 'gap=5'"},
+      {board + std::vector<std::string>{"slot=5"}, "", "unknown column 'slot' in 'slot=5'"},
       {board + std::vector<std::string>{"eeff=3"}, "",
        "column 'eeff' is a result, not an input, in 'eeff=3'"},
       {board + std::vector<std::string>{"height=10"}, "", "column 'height' given twice"},
@@ -87,7 +88,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
        "",
        "no column 'er': give it in the table or as er=VALUE"},
       {kBoard, "",
-       "no column 'z0' or 'width': give one in the table or as z0=VALUE or width=VALUE"},
+       "no column 'z0', 'width', 'zdiff' or 'zeven' and 'zodd': give one in the table or as "
+       "NAME=VALUE"},
       {{"a.csv", "b.csv"}, "", "one table only: 'a.csv' and 'b.csv'"},
       {{"no/such/table.csv"}, "", "cannot open 'no/such/table.csv': No such file or directory"},
       {{std::string("examples\0.csv", 13)}, "", "cannot open a table whose name holds a NUL byte"},
@@ -102,6 +104,8 @@ TEST(UsageErrors, OneLineOnStandardErrorStatusTwoAndNothingWritten) {
       {{"-", "copper=1", "er=4.5", "z0=50"},
        "line\nmicrostrip\n",
        "no column 'height': give it in the table or as height=VALUE"},
+      // A quoted header field may hold line ends; the report stays one line.
+      {{"-"}, "line,\"he\nig\r\nht\"\n", "unknown column 'he ig  ht' in the table's header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -142,7 +146,10 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
       {{"height=1e39", "z0=50"}, "height: beyond the range of single precision: '1e39'", {}},
       {{"height=", "z0=50"}, "height: missing", {}},
       {{"height=x", "er=y", "z0=50"}, "height: not a number: 'x'; er: not a number: 'y'", {}},
-      {{"line=coax", "z0=50"}, "line: unknown line kind 'coax' (stripline, microstrip)", {}},
+      {{"line=coax", "z0=50"},
+       "line: unknown line kind 'coax' (stripline, microstrip, coupled-microstrip, "
+       "coupled-stripline, cpw, grounded-cpw)",
+       {}},
       {{"units=inch", "z0=50"}, "units: unknown word 'inch' (mil, in/mil, cm/mil, mm, cm/mm)", {}},
       {{"z0=50", "freq=1", "surface=gold"},
        "surface: unknown word 'gold' (rolled, electroplated)",
@@ -187,6 +194,20 @@ TEST(ErrorRows, NameTheColumnAndTheReasonAndKeepWhatCouldBeComputed) {
   }
 }
 
+TEST(ErrorRows, AReportQuotingALineEndStaysOneLine) {
+  // The error cell keeps the cell's text (quoted by the CSV writer); the report
+  // on standard error shows its line end as a blank.
+  const BatchRun run({"-", "height=62", "copper=1", "er=4.5", "z0=50"}, "line\n\"micro\nstrip\"\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kelovard-batch: row 1: line: unknown line kind 'micro strip' "
+            "(stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw)\n");
+  EXPECT_EQ(
+      csvColumn(run.out, "error"),
+      std::vector<std::string>{"line: unknown line kind 'micro\nstrip' (stripline, microstrip, "
+                               "coupled-microstrip, coupled-stripline, cpw, grounded-cpw)"});
+}
+
 TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   // A 1 mil strip under 1.4 mil copper on a 10 mil stripline: the dialogue shows
   // its impedance, then "Due to geometry, no loss solution.".
@@ -195,7 +216,7 @@ TEST(ErrorRows, TheStriplineWithoutALossFormulaKeepsItsImpedance) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kelovard-batch: row 1: alpha_cu: Due to geometry, no loss solution.\n");
   EXPECT_EQ(run.out, kHeader +
-                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,"
+                         "stripline,,10,1,4.5,80.630,1,,1,0.02,,,,,,,,,,,,,,,,,,,,,,,,,,"
                          "\"alpha_cu: Due to geometry, no loss solution.\"\n");
 }
 

@@ -31,6 +31,7 @@ cat > "$work/expected" <<'FILES'
 -rwxr-xr-x ./bin/kelovard-batch
 -rw-r--r-- ./share/man/man1/kelovard-batch.1.gz
 -rw-r--r-- ./share/doc/kelovard/examples/stackup.csv
+-rw-r--r-- ./share/doc/kelovard/examples/differential_pairs.csv
 -rwxr-xr-x ./share/doc/kelovard/examples/loss_sweep.sh
 -rwxr-xr-x ./share/doc/kelovard/examples/width_sweep_csv.sh
 -rw-r--r-- ./share/man/man1/kelovard.1.gz

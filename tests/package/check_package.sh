@@ -79,6 +79,7 @@ entries=(
   "-rwxr-xr-x ./usr/share/doc/kelovard/examples/width_sweep_csv.sh"
   "-rwxr-xr-x ./usr/share/doc/kelovard/examples/loss_sweep.sh"
   "-rw-r--r-- ./usr/share/doc/kelovard/examples/stackup.csv"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/differential_pairs.csv"
 )
 for entry in "${entries[@]}"; do
   grep -qxF -- "$entry" "$work/contents" || fail "missing from the package: $entry"

@@ -66,6 +66,9 @@ TEST(SolverInput, RefusedCrossSectionsSayWhyAndCarryNoValues) {
   cases.push_back({"etched to nothing", s});
   s = coupledMicrostrip({0.3e-3, kCopper, 0}, -0.1e-3, {0.2e-3, 4.3});
   cases.push_back({"overlapping strips", s});
+  // Touching strips are one conductor, not a pair (the grid has no cell between them).
+  s = coupledMicrostrip({0.3e-3, kCopper, 0}, 0, {0.2e-3, 4.3});
+  cases.push_back({"strips that touch", s});
   s = good;
   s.conductors[0].right = kInf;
   cases.push_back({"signal to the box", s});
