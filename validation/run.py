@@ -37,36 +37,46 @@ PLOT = os.path.join(HERE, "deviation.png")
 MIL_CM, OZ_CM = 0.00254, 0.00356  # 1 mil in cm; copper thickness of 1 oz/ft² in cm
 LEVELS = (1, 2, 4)                # pixels per base pixel at the three resolutions
 LIDS = (4, 8, 16)                 # microstrip box heights above the strip, in board thicknesses
+FAR_LID = 32                      # the far box: the order in 1/lid steepens past 16h, so fit out to 32h
+NARROW_PX = 8                     # a strip drawn narrower than this at the coarsest level starts finer
 WIDTH_RATIOS = (0.1, 0.2, 0.35, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6)
 EPSILONS = (2.2, 4.5, 10)
 
 # Each board is drawn on a base grid of `base` pixels per board thickness h, chosen so that 1 oz of
 # copper is close to a whole number of pixels; the program is then given the drawn thickness, so the
-# two see one geometry. The microstrip box correction is solved at the levels in `lid_levels`.
+# two see one geometry. The microstrip box correction is solved at the resolutions (pixels per base
+# pixel) in `lid_ms`, the first of which gives the correction, and out to FAR_LID at `far_m`. On the
+# 62 mil board a box of 32h is 2 Mpixels: only the geometries in FAR_M62 are solved there, the others
+# take the far box's change from the 10 mil board at the same W/h and εr (see far_tail).
 BOARDS = {
     # The 10 mil stripline is cheap to solve and its narrow strips converge slowly: one level finer.
     "S10": dict(kind=program.STRIPLINE, height=10, base=21, levels=(2, 4, 8), name="Stripline, h = 10 mil"),
     "S31": dict(kind=program.STRIPLINE, height=31, base=44, name="Stripline, h = 31 mil"),
-    "M10": dict(kind=program.MICROSTRIP, height=10, base=21, lid_levels=(1, 0), name="Microstrip, h = 10 mil"),
-    "M62": dict(kind=program.MICROSTRIP, height=62, base=44, lid_levels=(0,), name="Microstrip, h = 62 mil"),
-    "M4": dict(kind=program.MICROSTRIP, height=4, base=10, lid_levels=(1,), name="Microstrip, h = 4 mil"),
+    "M10": dict(kind=program.MICROSTRIP, height=10, base=21, lid_ms=(2, 1), far_m=1,
+                name="Microstrip, h = 10 mil"),
+    "M62": dict(kind=program.MICROSTRIP, height=62, base=44, lid_ms=(1,), far_m=1,
+                name="Microstrip, h = 62 mil"),
+    "M4": dict(kind=program.MICROSTRIP, height=4, base=10, lid_ms=(2,), name="Microstrip, h = 4 mil"),
 }
 # Base grids tried for the round trip, where the width is the program's and not on any grid.
 ROUND_TRIP_BASES = {"S10": range(14, 29), "S31": range(22, 45), "M10": range(14, 25), "M62": (44,),
                     "M4": range(8, 17)}
 ROUND_TRIP = [("S10", 4.5), ("S31", 4.5), ("M10", 4.5), ("M62", 4.5), ("M4", 4.2)]
 THIN_OZ, THIN_RATIOS = 0.01, (0.2, 0.5, 1, 2, 4)
+FAR_M62 = ((4.5, 6),)             # (εr, W/h) of the 62 mil geometries solved in the 32h box
 
 
 class Geometry:
     """One cross-section on its base grid: board, base pixels per h, copper and half-width in pixels."""
 
-    def __init__(self, board, base, copper_px, half_px, epsilon_r, thin=False):
+    def __init__(self, board, base, copper_px, half_px, epsilon_r, thin=False, far=None):
         self.board, self.base, self.copper_px, self.half_px = board, base, copper_px, half_px
         self.epsilon_r, self.thin = epsilon_r, thin
         setup = BOARDS[board]
         self.kind, self.height = setup["kind"], setup["height"]
         self.levels = setup.get("levels", LEVELS)
+        # The far box is solved where `far` says (default: on boards with a far_m).
+        self.far_m = setup.get("far_m") if far is None or far else None
         self.pitch = self.height / base                      # mil per base pixel
         self.width = 2 * half_px * self.pitch                # mil
         self.copper_oz = THIN_OZ if thin else copper_px * self.pitch * MIL_CM / OZ_CM
@@ -80,13 +90,27 @@ class Geometry:
                 args = ("S", self.base * m, t, self.half_px * m)
                 jobs.append((key_for(f"S-h{args[1]}-t{t}-w{args[3]}", args), args, 1))
         else:
-            lid_levels = BOARDS[self.board]["lid_levels"]
-            for i, m in enumerate(self.levels):
-                for lid in LIDS if i in lid_levels else LIDS[:1]:
-                    args = ("M", self.base * m, self.copper_px * m, self.half_px * m, lid)
-                    name = f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}"
-                    jobs.append((key_for(name, args), args, self.epsilon_r))
+            wanted = [(m, LIDS[0]) for m in self.levels]
+            wanted += [(m, lid) for m in BOARDS[self.board]["lid_ms"] for lid in LIDS if (m, lid) not in wanted]
+            if self.far_m is not None:
+                wanted.append((self.far_m, FAR_LID))
+            for m, lid in wanted:
+                args = ("M", self.base * m, self.copper_px * m, self.half_px * m, lid)
+                name = f"M-h{args[1]}-t{args[2]}-w{args[3]}-k{lid}-e{self.epsilon_r}"
+                jobs.append((key_for(name, args), args, self.epsilon_r))
         return jobs
+
+    def start_finer(self):
+        """The same cross-section with its resolutions doubled, for a strip narrower than NARROW_PX
+        pixels at the coarsest level (such ladders come out with too high an order and
+        under-extrapolate); the box solves stay where they were."""
+        if 2 * self.half_px * self.levels[0] >= NARROW_PX:
+            return self
+        finer = Geometry(self.board, self.base, self.copper_px, self.half_px, self.epsilon_r, self.thin,
+                         far=self.far_m is not None)
+        finer.levels = tuple(2 * m for m in self.levels)
+        finer.coarse = self
+        return finer
 
 
 def rows_for(args):
@@ -115,10 +139,14 @@ def cost(args):
     return (height * width) ** 1.5
 
 
-def grid_geometry(board, epsilon_r, width_ratio):
+def grid_geometry(board, epsilon_r, width_ratio, finer=True):
+    """A deviation table's cross-section; narrow strips on the 10 mil boards and the 31 mil
+    stripline start one resolution finer (the 62 mil microstrip's would take 2.5 Mpixels)."""
     base = BOARDS[board]["base"]
     copper_px = max(1, round(1 * OZ_CM / MIL_CM / (BOARDS[board]["height"] / base)))
-    return Geometry(board, base, copper_px, max(1, round(width_ratio * base / 2)), epsilon_r)
+    far = board != "M62" or (epsilon_r, width_ratio) in FAR_M62
+    g = Geometry(board, base, copper_px, max(1, round(width_ratio * base / 2)), epsilon_r, far=far)
+    return g.start_finer() if finer and board != "M62" else g
 
 
 def round_trip_geometry(board, epsilon_r, copper_oz, width_mil):
@@ -130,7 +158,7 @@ def round_trip_geometry(board, epsilon_r, copper_oz, width_mil):
         t, w = max(1, round(t_exact)), max(1, round(w_exact))
         error = max(abs(t - t_exact) / t_exact, abs(w - w_exact) / w_exact)
         if best is None or error < best[0]:
-            best = (error, Geometry(board, base, t, w, epsilon_r))
+            best = (error, Geometry(board, base, t, w, epsilon_r, far=board != "M62"))
     return best[1]
 
 
@@ -240,20 +268,24 @@ class Solution:
         for key, args, _ in geometry.bitmaps():
             # Half the cross-section: twice the whole line's Z0, in the board and in vacuum alike.
             solved[(args[1], args[4])] = {field: cache[key][field] / 2 for field in ("z", "z_air")}
-        base, lid_levels = geometry.base, BOARDS[geometry.board]["lid_levels"]
-        result = {}
+        base, lid_ms = geometry.base, BOARDS[geometry.board]["lid_ms"]
+        result, self.far_tail = {}, {}
         for field in ("z", "z_air"):
             ladder = [solved[(base * m, LIDS[0])][field] for m in geometry.levels]
             value, order = solver.richardson(steps, ladder)
             # The box's bias, found where all three lids were solved: open line minus the 4 h box.
             corrections = []
-            for i in lid_levels:
-                lids = [solved[(base * geometry.levels[i], lid)][field] for lid in LIDS]
+            for m in lid_ms:
+                lids = [solved[(base * m, lid)][field] for lid in LIDS]
                 open_line, _ = solver.richardson([1 / lid for lid in LIDS], lids)
                 corrections.append(open_line - lids[0])
             spread = abs(corrections[0] - corrections[1]) if len(corrections) > 1 else 0.0
-            result[field] = (value + corrections[0], step_uncertainty(ladder, value, order) + spread, order,
-                             corrections[0], ladder[-1] + corrections[0], spread)
+            # Fitted out to 32h the open line comes out lower: the change, as a fraction of Z.
+            tail = far_tail(geometry, solved, field, cache)
+            self.far_tail[field] = tail
+            correction = corrections[0] + (tail or 0.0) * value
+            result[field] = (value + correction, step_uncertainty(ladder, value, order) + spread, order,
+                             correction, ladder[-1] + correction, spread)
         self.z, z_unc, self.order, correction, z_finest, z_spread = result["z"]
         z_air, _, _, _, air_finest, air_spread = result["z_air"]
         self.z_unc = z_unc / self.z * 100
@@ -263,6 +295,40 @@ class Solution:
         # cancel in their ratio, so it is taken from the ratio and not from the two separately.
         eps_finest = (air_finest / z_finest) ** 2
         self.eps_unc = (abs(self.eps - eps_finest) / self.eps + 2 * (z_spread / self.z + air_spread / z_air)) * 100
+
+
+def far_tail(geometry, solved, field, cache):
+    """How much fitting the box ladder out to 32h moves the open line, as a fraction of Z.
+
+    Where the 32h box was solved: the open line from the boxes 8h, 16h and 32h (order fitted) minus
+    the one from 4h, 8h and 16h, at that resolution. Elsewhere (the 62 mil board and the 4 mil round
+    trip, where a 32h box is 1 to 2 Mpixels) the same fraction from the 10 mil board at the nearest εr,
+    interpolated in ln(W/h): the far box sees the line's far field, which W/h and εr set; the
+    copper's share in it is small. None where nothing to go by is solved."""
+    if geometry.far_m is not None:
+        key = (geometry.base * geometry.far_m, FAR_LID)
+        if key not in solved:
+            return None
+        lids = [solved[(geometry.base * geometry.far_m, lid)][field] for lid in LIDS + (FAR_LID,)]
+        near, _ = solver.richardson([1 / lid for lid in LIDS], lids[:3])
+        far, _ = solver.richardson([1 / lid for lid in LIDS[1:] + (FAR_LID,)], lids[1:])
+        return (far - near) / lids[0]
+    eps = min(EPSILONS, key=lambda e: abs(e - geometry.epsilon_r))
+    points = []
+    for u in WIDTH_RATIOS:
+        g = grid_geometry("M10", eps, u, finer=False)
+        if all(k in cache for k, _, _ in g.bitmaps()):
+            s = {(a[1], a[4]): cache[k][field] / 2 for k, a, _ in g.bitmaps()}
+            points.append((math.log(g.width / g.height), far_tail(g, s, field, cache)))
+    if not points:
+        return None
+    x = math.log(geometry.width / geometry.height)
+    if x <= points[0][0]:
+        return points[0][1]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        if x <= x1:
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    return points[-1][1]
 
 
 def percent(program_value, solver_value):

@@ -1,0 +1,202 @@
+"""The coupled and coplanar lines' extrapolated field solutions, their tables and their plots."""
+
+import math
+import os
+import shutil
+import statistics
+import subprocess
+
+import lines_study as ls
+import solver
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LINE_NAMES = {"CMS": "cms", "CSL": "csl", "CPW": "cpw", "GCPW": "gcpw"}
+
+
+def step_uncertainty(ladder, extrapolated, order):
+    return abs(extrapolated - ladder[-1]) if order is not None else abs(ladder[-1] - ladder[-2])
+
+
+def fixed_order(x1, x2, v1, v2, k=2.0):
+    """The value at x = 0 of v = V + a·x^k through two points (x = 1/box size)."""
+    return (v2 * x1 ** k - v1 * x2 ** k) / (x1 ** k - x2 ** k)
+
+
+def open_line(lids, values):
+    """(open-line value, the other estimate): Richardson (order fitted) on the three largest boxes,
+    and the two largest boxes with the far-field order 2 of a line charge and its image."""
+    x = [1 / lid for lid in lids]
+    value, order = solver.richardson(x[-3:], values[-3:])
+    alternative = fixed_order(x[-2], x[-1], values[-2], values[-1])
+    if order is None:  # converged to the printed digits, or not monotonic: the largest box
+        return values[-1], values[-1]
+    return value, alternative
+
+
+class LinesSolution:
+    """A case's field solution: impedances and εeff extrapolated to zero pixel size and to the open
+    line, with the solver's own uncertainty (resolution step plus the box fit's spread)."""
+
+    def __init__(self, case, cache):
+        jobs = case.bitmaps()
+        self.ok = all(key in cache for key, _, _ in jobs)
+        if not self.ok:
+            return
+        n = len(case.levels)
+        half = 2 if case.family in ("CPW", "GCPW") else 1
+        pairs = case.family in ("CMS", "CSL")
+        fields = ("zodd", "zeven", "zodd_air", "zeven_air") if pairs else ("z", "z_air")
+        steps = [1 / m for m in case.levels]
+        self.value, self.unc, self.finest, self.order, self.box, self.spread = {}, {}, {}, {}, {}, {}
+        for field in fields:
+            ladder = [cache[k][field] / half for k, _, _ in jobs[:n]]
+            value, order = solver.richardson(steps, ladder)
+            unc = step_uncertainty(ladder, value, order)
+            finest = ladder[-1]
+            correction = spread = 0.0
+            if case.family != "CSL":
+                boxes = [cache[jobs[0][0]][field] / half] + [cache[k][field] / half for k, _, _ in jobs[n:]]
+                z_open, other = open_line(case.lids, boxes)
+                correction, spread = z_open - boxes[0], abs(z_open - other)
+            self.value[field] = value + correction
+            self.unc[field] = unc + spread
+            self.finest[field] = finest + correction
+            self.order[field] = order
+            self.box[field] = correction / (value + correction) * 100
+            self.spread[field] = spread / (value + correction)
+        if case.family == "CSL":
+            # Vacuum: Z·√εr is the same for every εr; εeff is εr for both modes.
+            root = math.sqrt(case.er)
+            for field in fields:
+                self.value[field] /= root
+                self.unc[field] /= root
+                self.finest[field] /= root
+        modes = (("odd", "zodd", "zodd_air"), ("even", "zeven", "zeven_air")) if pairs else (("", "z", "z_air"),)
+        self.z, self.z_unc, self.eps, self.eps_unc = {}, {}, {}, {}
+        for mode, z, air in modes:
+            self.z[mode] = self.value[z]
+            self.z_unc[mode] = self.unc[z] / self.value[z] * 100
+            if case.family == "CSL":
+                self.eps[mode], self.eps_unc[mode] = case.er, 0.0
+                continue
+            eps = (self.value[air] / self.value[z]) ** 2
+            eps_finest = (self.finest[air] / self.finest[z]) ** 2
+            self.eps[mode] = eps
+            # εeff's own step from the finest resolution (the resolution errors of the two Z largely
+            # cancel in their ratio), plus twice the box fits' spreads, since εeff goes as their square.
+            self.eps_unc[mode] = (abs(eps - eps_finest) / eps + 2 * (self.spread[z] + self.spread[air])) * 100
+
+
+def dim(x):
+    """A length as the tables print it (and the staleness check reads it back): 6 significant digits."""
+    return f"{x:.6g}"
+
+
+def request_for(case):
+    """The model request for a case, from the dimensions as printed."""
+    return f"{LINE_NAMES[case.family]} {dim(case.w)} {dim(case.s)} {dim(case.h)} {dim(case.t)} {case.er:g}"
+
+
+def pct(model, solved):
+    return (model - solved) / solved * 100
+
+
+class Row:
+    """One solved case with its model values and deviations."""
+
+    def __init__(self, case, solution, model):
+        self.case, self.s, self.m = case, solution, model
+        if case.family in ("CMS", "CSL"):
+            self.d = {"zodd": pct(model["zodd"], solution.z["odd"]), "zeven": pct(model["zeven"], solution.z["even"]),
+                      "eodd": pct(model["eeff_odd"], solution.eps["odd"]),
+                      "eeven": pct(model["eeff_even"], solution.eps["even"])}
+            if "eeff_odd_plain" in model:
+                self.d["eodd_alt"] = pct(model["eeff_odd_plain"], solution.eps["odd"])
+                self.d["eeven_alt"] = pct(model["eeff_even_plain"], solution.eps["even"])
+            if "zodd_peer" in model:
+                self.d["zodd_alt"] = pct(model["zodd_peer"], solution.z["odd"])
+        else:
+            self.d = {"z0": pct(model["z0"], solution.z[""]), "eeff": pct(model["eeff"], solution.eps[""])}
+            if "z0_double" in model:
+                self.d["z0_alt"] = pct(model["z0_double"], solution.z[""])
+                self.d["eeff_alt"] = pct(model["eeff_double"], solution.eps[""])
+
+    @property
+    def u(self):
+        return self.case.w / (self.case.b if self.case.family == "CSL" else self.case.h)
+
+
+def pair_table(rows, family):
+    head = ["h (mil)", "t (mil)", "εr", "W (mil)", "S (mil)", "W/h", "Target Zdiff (Ω)",
+            "Model Zodd (Ω)", "Solver Zodd (Ω)", "ΔZodd (%)", "Model Zeven (Ω)", "Solver Zeven (Ω)", "ΔZeven (%)"]
+    if family == "CMS":
+        head += ["Model εeff odd", "Solver εeff odd", "Δεeff odd (%)", "Model εeff even", "Solver εeff even",
+                 "Δεeff even (%)", "Solver ± Zodd, Zeven (%)", "Box correction odd, even (%)"]
+    else:
+        head[5] = "W/b"
+        head += ["Solver ± Zodd, Zeven (%)"]
+    out = ["| " + " | ".join(head) + " |", "|" + "---:|" * len(head)]
+    for r in rows:
+        c, s, m = r.case, r.s, r.m
+        cells = [dim(c.h), dim(c.t), f"{c.er:g}", dim(c.w), dim(c.s), f"{r.u:.3f}", f"{c.target:g}",
+                 f"{m['zodd']:.3f}", f"{s.z['odd']:.3f}", f"{r.d['zodd']:+.2f}",
+                 f"{m['zeven']:.3f}", f"{s.z['even']:.3f}", f"{r.d['zeven']:+.2f}"]
+        if family == "CMS":
+            cells += [f"{m['eeff_odd']:.4f}", f"{s.eps['odd']:.4f}", f"{r.d['eodd']:+.2f}",
+                      f"{m['eeff_even']:.4f}", f"{s.eps['even']:.4f}", f"{r.d['eeven']:+.2f}",
+                      f"{s.z_unc['odd']:.2f}, {s.z_unc['even']:.2f}", f"{s.box['zodd']:+.2f}, {s.box['zeven']:+.2f}"]
+        else:
+            cells += [f"{s.z_unc['odd']:.2f}, {s.z_unc['even']:.2f}"]
+        out.append("| " + " | ".join(cells) + " |")
+    return out
+
+
+def coplanar_table(rows):
+    head = ["h (mil)", "t (mil)", "εr", "W (mil)", "S (mil)", "W/h", "Model Z0 (Ω)", "Solver Z0 (Ω)", "ΔZ0 (%)",
+            "Model εeff", "Solver εeff", "Δεeff (%)", "Solver ± Z0 (%)", "Box correction (%)"]
+    out = ["| " + " | ".join(head) + " |", "|" + "---:|" * len(head)]
+    for r in rows:
+        c, s, m = r.case, r.s, r.m
+        out.append("| " + " | ".join([dim(c.h), dim(c.t), f"{c.er:g}", dim(c.w), dim(c.s), f"{r.u:.3f}",
+                                      f"{m['z0']:.3f}", f"{s.z['']:.3f}", f"{r.d['z0']:+.2f}",
+                                      f"{m['eeff']:.4f}", f"{s.eps['']:.4f}", f"{r.d['eeff']:+.2f}",
+                                      f"{s.z_unc['']:.2f}", f"{s.box['z']:+.2f}"]) + " |")
+    return out
+
+
+def stats(values):
+    """(largest by magnitude, median, median of magnitudes)."""
+    if not values:
+        return None
+    return max(values, key=abs), statistics.median(values), statistics.median([abs(v) for v in values])
+
+
+def span(values):
+    return f"{min(values):+.1f} % to {max(values):+.1f} %" if values else "(none solved)"
+
+
+def plot(family, rows, path_png):
+    """One PNG per family: the deviation of each modelled quantity against W/h (or W/b), one colour
+    per board, filled points for the odd mode or Z0, open ones for the even mode or εeff."""
+    data = os.path.join(HERE, f"lines_{family.lower()}.dat")
+    blocks = []
+    quantities = (("zodd", "Zodd"), ("zeven", "Zeven")) if family in ("CMS", "CSL") else (("z0", "Z0"), ("eeff", "εeff"))
+    boards = sorted({r.case.h for r in rows})
+    with open(data, "w", encoding="utf-8") as f:
+        for key, label in quantities:
+            for h in boards:
+                points = [(r.u, r.d[key]) for r in rows if r.case.h == h]
+                if not points:
+                    continue
+                blocks.append(f"{label}, h = {h:.3g} mil")
+                f.write(f'"{label}, h = {h:.3g} mil" ""\n')
+                for u, d in sorted(points):
+                    f.write(f"{u:.4f} {d:.3f}\n")
+                f.write("\n\n")
+    if shutil.which("gnuplot") is None or not blocks:
+        return
+    xlabel = "W / b   (strip width over plane spacing)" if family == "CSL" else "W / h   (strip width over board thickness)"
+    subprocess.run(["gnuplot", "-e",
+                    f"data='{data}'; out='{path_png}'; blocks={len(blocks)}; boards={len(boards)}; "
+                    f"title='{ls.FAMILIES[family]}: the line library against the atlc field solver'; "
+                    f"xlabel='{xlabel}'", os.path.join(HERE, "lines.gp")], check=True)
