@@ -38,24 +38,24 @@ class LinesSolution:
     line, with the solver's own uncertainty (resolution step plus the box fit's spread)."""
 
     def __init__(self, case, cache):
-        jobs = case.bitmaps()
-        self.ok = all(key in cache for key, _, _ in jobs)
+        jobs, boxes_jobs = case.resolution_jobs(), case.box_jobs()
+        self.ok = all(key in cache for key, _, _ in jobs + boxes_jobs)
         if not self.ok:
             return
-        n = len(case.levels)
         half = 2 if case.family in ("CPW", "GCPW") else 1
         pairs = case.family in ("CMS", "CSL")
         fields = ("zodd", "zeven", "zodd_air", "zeven_air") if pairs else ("z", "z_air")
         steps = [1 / m for m in case.levels]
         self.value, self.unc, self.finest, self.order, self.box, self.spread = {}, {}, {}, {}, {}, {}
         for field in fields:
-            ladder = [cache[k][field] / half for k, _, _ in jobs[:n]]
+            ladder = [cache[k][field] / half for k, _, _ in jobs]
             value, order = solver.richardson(steps, ladder)
             unc = step_uncertainty(ladder, value, order)
             finest = ladder[-1]
             correction = spread = 0.0
             if case.family != "CSL":
-                boxes = [cache[jobs[0][0]][field] / half] + [cache[k][field] / half for k, _, _ in jobs[n:]]
+                # The box's bias at the base grid, added to the resolution-extrapolated first box.
+                boxes = [cache[k][field] / half for k, _, _ in boxes_jobs]
                 z_open, other = open_line(case.lids, boxes)
                 correction, spread = z_open - boxes[0], abs(z_open - other)
             self.value[field] = value + correction
@@ -151,10 +151,14 @@ def pair_table(rows, family):
     return out
 
 
-def coplanar_table(rows):
+def coplanar_table(rows, no_result=()):
     head = ["h (mil)", "t (mil)", "εr", "W (mil)", "S (mil)", "W/h", "Model Z0 (Ω)", "Solver Z0 (Ω)", "ΔZ0 (%)",
             "Model εeff", "Solver εeff", "Δεeff (%)", "Solver ± Z0 (%)", "Box correction (%)"]
     out = ["| " + " | ".join(head) + " |", "|" + "---:|" * len(head)]
+    for c, s, _ in no_result:
+        out.append("| " + " | ".join([dim(c.h), dim(c.t), f"{c.er:g}", dim(c.w), dim(c.s), f"{c.w / c.h:.3f}",
+                                      NO_RESULT, f"{s.z['']:.3f}", "–", NO_RESULT, f"{s.eps['']:.4f}", "–",
+                                      f"{s.z_unc['']:.2f}", f"{s.box['z']:+.2f}"]) + " |")
     for r in rows:
         c, s, m = r.case, r.s, r.m
         out.append("| " + " | ".join([dim(c.h), dim(c.t), f"{c.er:g}", dim(c.w), dim(c.s), f"{r.u:.3f}",
@@ -200,3 +204,126 @@ def plot(family, rows, path_png):
                     f"data='{data}'; out='{path_png}'; blocks={len(blocks)}; boards={len(boards)}; "
                     f"title='{ls.FAMILIES[family]}: the line library against the atlc field solver'; "
                     f"xlabel='{xlabel}'", os.path.join(HERE, "lines.gp")], check=True)
+
+
+CACHE = os.path.join(HERE, "solutions_lines.json")
+
+
+def load_cache(path=CACHE):
+    import json
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    return {"solutions": {}, "sessions": []}
+
+
+def distinct(cases):
+    """The cases with distinct bitmaps (two designs may land on the same pixels)."""
+    seen, out = set(), []
+    for c in cases:
+        key = tuple(k for k, _, _ in c.bitmaps())
+        if key not in seen:
+            seen.add(key)
+            out.append(c)
+    return out
+
+
+def model_answers_line(family):
+    return (f"Model answers: line {LINE_NAMES[family]}; W, S, h, t (mil) and εr as in each row"
+            + (" (h is each of the two boards, b = 2h + t)." if family == "CSL" else "."))
+
+
+NO_RESULT = "no result"
+
+
+def rows_of(family, cases, cache, values):
+    """[(case, solution, model answer)] of one family, solved or not, with the library's answers."""
+    out = []
+    for c in cases:
+        if c.family != family:
+            continue
+        out.append((c, LinesSolution(c, cache), values[request_for(c)]))
+    return out
+
+
+def sections(cache, model_program, texts):
+    """The markdown of the line-library study and its plots; returns (lines, figures) where figures
+    are the per-model summary numbers the closing advice and the report use."""
+    cases = distinct(ls.designs())
+    requests = sorted({request_for(c) for c in cases})
+    answers = dict(zip(requests, library_values_or_none(model_program, requests)))
+    out, figures = [texts["intro"]], {}
+    summary_rows, variant_rows = [], []
+    per_family = {}
+    for family in ("CMS", "CSL", "CPW", "GCPW"):
+        triples = rows_of(family, cases, cache["solutions"], answers)
+        solved = [Row(c, s, m) for c, s, m in triples if s.ok and "error" not in m]
+        no_result = [(c, s, m) for c, s, m in triples if s.ok and "error" in m]
+        per_family[family] = (triples, solved, no_result)
+    for family in ("CMS", "CSL", "CPW", "GCPW"):
+        triples, solved, no_result = per_family[family]
+        n_solved = len([1 for _, s, _ in triples if s.ok])
+        figures[family] = {"solved": n_solved, "designed": len(triples), "rows": solved, "no_result": no_result}
+        keys = (("zodd", "Zodd (and Zdiff)"), ("zeven", "Zeven (and Zcomm)"), ("eodd", "εeff odd"), ("eeven", "εeff even")) \
+            if family == "CMS" else (("zodd", "Zodd (and Zdiff)"), ("zeven", "Zeven (and Zcomm)")) if family == "CSL" \
+            else (("z0", "Z0"), ("eeff", "εeff"))
+        for key, label in keys:
+            st = stats([r.d[key] for r in solved])
+            if st is None:
+                continue
+            unc_key = {"zodd": "odd", "zeven": "even", "eodd": "odd", "eeven": "even", "z0": "", "eeff": ""}[key]
+            unc = max((r.s.eps_unc if key.startswith("e") else r.s.z_unc)[unc_key] for r in solved)
+            summary_rows.append(f"| {ls.FAMILIES[family]} | {n_solved} | {label} | {st[0]:+.2f} | {st[1]:+.2f} "
+                                f"| {st[2]:.2f} | {unc:.2f} |")
+        for key, alt, label, this_form, other_form in texts["variants"].get(family, ()):
+            use = [r for r in solved if alt in r.d]
+            if family == "CSL":
+                use = [r for r in use if r.case.s < 5 * r.case.t]
+            if not use:
+                continue
+            a, b = stats([r.d[key] for r in use]), stats([r.d[alt] for r in use])
+            variant_rows.append(f"| {label} | {len(use)} | {this_form} | {a[0]:+.2f} | {a[2]:.2f} | {other_form} "
+                                f"| {b[0]:+.2f} | {b[2]:.2f} |")
+    out.append("\n### Summary of the line library against the solver\n")
+    out.append(texts["summary"])
+    out.append("| Model | Cross-sections solved | Quantity | Largest Δ (%) | Median Δ (%) | Median abs Δ (%) "
+               "| Largest solver ± (%) |")
+    out.append("|---|---:|---|---:|---:|---:|---:|")
+    out += summary_rows
+    out.append("\n### The variants the library can switch\n")
+    out.append(texts["variants_text"])
+    out.append("| Variant | Cross-sections | Library's form | Largest Δ (%) | Median abs Δ (%) | Other form "
+               "| Largest Δ (%) | Median abs Δ (%) |")
+    out.append("|---|---:|---|---:|---:|---|---:|---:|")
+    out += variant_rows
+    for family in ("CMS", "CSL", "CPW", "GCPW"):
+        triples, solved, no_result = per_family[family]
+        out.append(f"\n### {ls.FAMILIES[family]}\n")
+        out.append(texts[family])
+        out.append(f"![{ls.FAMILIES[family]}: deviation of the line library](lines_{family.lower()}.png)\n")
+        for h in sorted({c.h for c, _, _ in triples}):
+            rows = [r for r in solved if r.case.h == h]
+            missing = [c for c, s, _ in triples if c.h == h and not s.ok]
+            if not rows and not missing:
+                continue
+            out.append(f"\n#### {ls.FAMILIES[family]}, h = {h:.4g} mil\n")
+            out.append(model_answers_line(family) + "\n")
+            rows.sort(key=lambda r: (r.case.t, r.case.er, r.case.s, r.case.w))
+            gone = [(c, s, m) for c, s, m in no_result if c.h == h]
+            out += pair_table(rows, family) if family in ("CMS", "CSL") else coplanar_table(rows, gone)
+            if gone:
+                out.append(f"\n\"{NO_RESULT}\": the library declines ({answers_reason(gone)}).")
+            if missing:
+                out.append(f"\nNot solved in time: {len(missing)} cross-section(s) of this board.")
+        plot(family, solved, os.path.join(HERE, f"lines_{family.lower()}.png"))
+    return out, figures
+
+
+def answers_reason(no_result):
+    reasons = {m["error"].replace("no-result:", "").replace("_", " ") for _, _, m in no_result}
+    return "; ".join(sorted(reasons))
+
+
+def library_values_or_none(model_program, requests):
+    import models
+    return models.library_values(model_program, requests)

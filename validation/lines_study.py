@@ -61,12 +61,26 @@ class Case:
             return ("CSL", self.n_h * m, self.t_px * m, self.w_px * m, self.s_px * m)
         return (f, self.n_h * m, self.t_px * m, self.w_px * m, self.s_px * m, lid)
 
-    def bitmaps(self):
-        """[(key, args, εr)]: the resolutions in the first box, then the other boxes at the base grid."""
+    def resolution_jobs(self):
+        """[(key, args, εr)]: the resolutions, in the first box."""
         eps = 1 if self.family == "CSL" else self.er
-        jobs = [(key_for(a, eps), a, eps) for a in (self.args(m, self.lids[0]) for m in self.levels)]
-        jobs += [(key_for(a, eps), a, eps) for a in (self.args(self.levels[0], lid) for lid in self.lids[1:])]
-        return jobs
+        return [(key_for(a, eps), a, eps) for a in (self.args(m, self.lids[0]) for m in self.levels)]
+
+    def box_jobs(self):
+        """[(key, args, εr)]: every box, at the base grid (none for the stripline)."""
+        eps = 1 if self.family == "CSL" else self.er
+        if self.family == "CSL":
+            return []
+        return [(key_for(a, eps), a, eps) for a in (self.args(1, lid) for lid in self.lids)]
+
+    def bitmaps(self):
+        jobs = self.resolution_jobs()
+        return jobs + [j for j in self.box_jobs() if j not in jobs]
+
+    def finer(self):
+        """The same cross-section with its resolutions doubled; the boxes stay at the base grid."""
+        return Case(self.family, self.h, self.n_h, self.t_px, self.w_px, self.s_px, self.er, self.target,
+                    levels=tuple(2 * m for m in self.levels), lids=self.lids)
 
 
 def rows_for(args):
@@ -228,4 +242,6 @@ def designs():
                     n, t_px = grid(h, t, (w / 2, s), min_px=5, n_low=6)
                     w_px = 2 * round(w * n / h / 2)
                     cases.append(Case(family, h, n, t_px, w_px, round(s * n / h), er, 50))
-    return cases
+    # The pairs start one resolution finer (2, 4 and 8 times the base grid): at 1, 2 and 4 the odd
+    # mode's step from the finest grid to the extrapolated value was 1 % to 2 % (order 1.1 to 1.4).
+    return [c.finer() if c.family in ("CMS", "CSL") and c.n_h < 24 else c for c in cases]

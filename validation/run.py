@@ -24,9 +24,12 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lines_report  # noqa: E402
+import models  # noqa: E402
 import program  # noqa: E402
 import solver  # noqa: E402
-from texts import METHOD, ROUND_TRIP_TEXT, TABLES_TEXT, THIN_TEXT, weak_section  # noqa: E402
+import texts_lines  # noqa: E402
+from texts import METHOD, ROUND_TRIP_TEXT, SUMMARY_TEXT, TABLES_TEXT, THIN_TEXT, weak_section  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.path.join(HERE, "solutions.json")
@@ -345,8 +348,8 @@ def summary_stats(values):
     return worst, statistics.median(values), statistics.median([abs(v) for v in values])
 
 
-def report(prog, cache):
-    """Writes RESULTS.md and the plot from the cache; returns the summary lines it printed."""
+def report(prog, cache, model_program, lines_cache):
+    """Writes RESULTS.md and the plots from the caches; returns the summary lines it printed."""
     first, later = validation_geometries()
     solutions = cache["solutions"]
     out, plot_rows, summary, points, trips, thin_rows = [], {}, [], [], [], []
@@ -360,29 +363,45 @@ def report(prog, cache):
         f"{sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of wall time on 9 cores.\n")
     out.append(METHOD)
 
+    def modern(g):
+        """The line library's Z0 and εeff for a table row, from the numbers the row and its table print."""
+        line = "sl" if g.kind == program.STRIPLINE else "ms"
+        t = float(program.entry(g.copper_oz)) * OZ_CM / MIL_CM
+        request = models.request(line, float(program.entry(g.width)), 0.0, float(program.entry(g.height)), t,
+                                 float(program.entry(g.epsilon_r)))
+        return models.library_values(model_program, [request])[0]
+
     def table(title, rows, kind):
         out.append(f"\n### {title}\n")
         out.append(answers_line(rows[0][0]) + "\n")
         if kind == program.STRIPLINE:
-            out.append("| W (mil) | W/h | W/b | Program Z0 (Ω) | Solver Z0 (Ω) | ΔZ0 (%) | Solver ± (%) |")
-            out.append("|---:|---:|---:|---:|---:|---:|---:|")
+            out.append("| W (mil) | W/h | W/b | Program Z0 (Ω) | Solver Z0 (Ω) | ΔZ0 (%) | Modern Z0 (Ω) | ΔZ0 modern (%) "
+                       "| Solver ± (%) |")
+            out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         else:
             out.append("| W (mil) | W/h | Program Z0 (Ω) | Solver Z0 (Ω) | ΔZ0 (%) | Program εeff | Solver εeff "
-                       "| Δεeff (%) | Solver ± Z0 (%) | Solver ± εeff (%) | Box correction (%) |")
-            out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+                       "| Δεeff (%) | Modern Z0 (Ω) | ΔZ0 modern (%) | Modern εeff | Δεeff modern (%) "
+                       "| Solver ± Z0 (%) | Solver ± εeff (%) | Box correction (%) |")
+            out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for g, s, z_text, eps_text in rows:
             w, u = program.entry(g.width), g.width / g.height
             b = 2 * g.height + g.copper_oz * OZ_CM / MIL_CM
+            m = modern(g)
+            s.modern = m
             if not s.ok:
-                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | not solved | – | – |" if eps_text is None
-                           else f"| {w} | {u:.3f} | {z_text} | not solved | – | {eps_text} |" + " – |" * 5)
+                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | not solved | – | {m['z0']:.3f} | – | – |"
+                           if eps_text is None else
+                           f"| {w} | {u:.3f} | {z_text} | not solved | – | {eps_text} | – | – | {m['z0']:.3f} | – "
+                           f"| {m['eeff']:.4f} |" + " – |" * 4)
                 continue
-            dz = percent(float(z_text), s.z)
+            dz, dzm = percent(float(z_text), s.z), percent(m["z0"], s.z)
             if kind == program.STRIPLINE:
-                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {s.z_unc:.2f} |")
+                out.append(f"| {w} | {u:.3f} | {g.width / b:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {m['z0']:.3f} "
+                           f"| {dzm:+.2f} | {s.z_unc:.2f} |")
             else:
-                de = percent(float(eps_text), s.eps)
+                de, dem = percent(float(eps_text), s.eps), percent(m["eeff"], s.eps)
                 out.append(f"| {w} | {u:.3f} | {z_text} | {s.z:.3f} | {dz:+.2f} | {eps_text} | {s.eps:.3f} | {de:+.2f} "
+                           f"| {m['z0']:.3f} | {dzm:+.2f} | {m['eeff']:.4f} | {dem:+.2f} "
                            f"| {s.z_unc:.2f} | {s.eps_unc:.2f} | {s.lid_correction:+.2f} |")
 
     def measured(g):
@@ -395,18 +414,21 @@ def report(prog, cache):
     out.append(THIN_TEXT)
     thin = [g for g in first if g.thin]
     out.append(f"\n{answers_line(thin[0])}\n")
-    out.append("| W (mil) | W/b | Exact Z0 (Ω) | Solver Z0 (Ω) | Solver − exact (%) | Solver ± (%) | Program Z0 (Ω) "
-               "| Program − exact (%) |")
-    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("| W (mil) | W/b | Exact Z0, b = 2h (Ω) | Solver Z0 (Ω) | Solver − exact (%) | Solver ± (%) "
+               "| Exact Z0, b = 2h + t (Ω) | Program Z0 (Ω) | Program − exact (%) |")
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for g in thin:
-        b = 2 * g.height + THIN_OZ * OZ_CM / MIL_CM
+        # The strip is one pixel thick at every resolution, so the solver's limit is the drawn
+        # b = 2h; the program is given 0.01 oz, so its own geometry has b = 2h + t.
+        b = 2 * g.height
         exact = solver.zero_thickness_stripline(g.width, b)
+        exact_program = solver.zero_thickness_stripline(g.width, b + THIN_OZ * OZ_CM / MIL_CM)
         _, s, z_text, _ = measured(g)
         solved = f"{s.z:.3f} | {percent(s.z, exact):+.2f} | {s.z_unc:.2f}" if s.ok else "not solved | – | –"
         if s.ok:
-            thin_rows.append(dict(u=g.width / b, solver=percent(s.z, exact), program=percent(float(z_text), exact)))
-        out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {z_text} "
-                   f"| {percent(float(z_text), exact):+.2f} |")
+            thin_rows.append(dict(u=g.width / b, solver=percent(s.z, exact), program=percent(float(z_text), exact_program)))
+        out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {exact_program:.3f} "
+                   f"| {z_text} | {percent(float(z_text), exact_program):+.2f} |")
 
     out.append("\n## Deviation tables\n")
     out.append(TABLES_TEXT)
@@ -436,7 +458,9 @@ def report(prog, cache):
                 continue
             dz = [percent(float(r[2]), r[1].z) for r in solved]
             de = [percent(float(r[3]), r[1].eps) for r in solved] if solved[0][3] else None
-            stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved)))
+            dzm = [percent(r[1].modern["z0"], r[1].z) for r in solved]
+            dem = [percent(r[1].modern["eeff"], r[1].eps) for r in solved] if de else None
+            stats.append((label, len(solved), dz, de, max(r[1].z_unc for r in solved), dzm, dem))
             if BOARDS[board]["kind"] == program.MICROSTRIP:
                 plot_rows[f"microstrip {board_height(board)} mil, εr {eps}"] = [
                     (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
@@ -445,16 +469,24 @@ def report(prog, cache):
                     (r[0].width / r[0].height, d, r[1].z_unc) for r, d in zip(solved, dz)]
             for i, r in enumerate(solved):
                 points.append(dict(board=board, eps=eps, u=r[0].width / r[0].height, dz=dz[i],
-                                   de=de[i] if de else None, unc=r[1].z_unc))
+                                   de=de[i] if de else None, unc=r[1].z_unc, dzm=dzm[i],
+                                   dem=dem[i] if dem else None, eps_unc=r[1].eps_unc))
 
     # Summary goes near the top: insert after the method text.
-    lines = ["\n## Summary\n", "| Board | Geometries solved | Largest ΔZ0 (%) | Median ΔZ0 (%) | Median abs ΔZ0 (%) "
-             "| Largest Δεeff (%) | Median Δεeff (%) | Largest solver ± Z0 (%) |", "|---|---:|---:|---:|---:|---:|---:|---:|"]
-    for label, n, dz, de, unc in stats:
+    lines = ["\n## Summary\n", SUMMARY_TEXT,
+             "| Board | Geometries solved | Largest ΔZ0 (%) | Median ΔZ0 (%) | Median abs ΔZ0 (%) "
+             "| Largest Δεeff (%) | Median Δεeff (%) | Modern: largest ΔZ0 (%) | Modern: median ΔZ0 (%) "
+             "| Modern: largest Δεeff (%) | Modern: median Δεeff (%) | Largest solver ± Z0 (%) |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for label, n, dz, de, unc, dzm, dem in stats:
         wz, mz, az = summary_stats(dz)
         eps_cols = "{:+.2f} | {:+.2f}".format(*summary_stats(de)[:2]) if de else "– | –"
-        lines.append(f"| {label} | {n} | {wz:+.2f} | {mz:+.2f} | {az:.2f} | {eps_cols} | {unc:.2f} |")
-        summary.append(f"{label}: largest {wz:+.2f} %, median {mz:+.2f} % ({n} geometries)")
+        modern_eps = "{:+.2f} | {:+.2f}".format(*summary_stats(dem)[:2]) if dem else "– | –"
+        wzm, mzm, _ = summary_stats(dzm)
+        lines.append(f"| {label} | {n} | {wz:+.2f} | {mz:+.2f} | {az:.2f} | {eps_cols} | {wzm:+.2f} | {mzm:+.2f} "
+                     f"| {modern_eps} | {unc:.2f} |")
+        summary.append(f"{label}: largest {wz:+.2f} %, median {mz:+.2f} % ({n} geometries); "
+                       f"modern largest {wzm:+.2f} %, median {mzm:+.2f} %")
     out[3:3] = lines
 
     # Round trip.
@@ -488,6 +520,9 @@ def report(prog, cache):
                    f"{percent(z_nominal, target):+.2f} | {s.z_unc:.2f} | {shift:+.3f} |")
 
     out.append(weak_section(points, trips, thin_rows))
+    lines_out, figures = lines_report.sections(lines_cache, model_program, texts_lines.texts())
+    out += lines_out
+    out.append(texts_lines.weak_section(figures, points))
     with open(RESULTS, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
@@ -532,6 +567,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=9, help="solver runs at a time (default 9)")
     parser.add_argument("--timeout", type=float, default=1800, help="seconds allowed for one solver run")
     parser.add_argument("--no-solve", action="store_true", help="report from the cache alone")
+    parser.add_argument("--models", default=models.DEFAULT_PROGRAM, help="the built kelovard_model_values")
     args = parser.parse_args()
     if not os.path.exists(args.program):
         raise SystemExit(f"{args.program} is missing: cmake --preset release && cmake --build --preset release")
@@ -543,7 +579,9 @@ def main():
         data["sessions"].append({"wall_seconds": round(time.monotonic() - start), "jobs": args.jobs,
                                  "ended": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())})
         save_cache(data)
-    for line in report(args.program, data):
+    if not os.path.exists(args.models):
+        raise SystemExit(f"{args.models} is missing: it is built with the line library (target kelovard_model_values)")
+    for line in report(args.program, data, args.models, lines_report.load_cache()):
         print(line)
     if failed:
         print(f"{len(failed)} solver runs failed:", *failed, sep="\n  ")

@@ -142,3 +142,8 @@ Figures from the tables above; "low" and "high" are the program against the fiel
   a 10 mil board (1.7 mil with 1 oz) moves Z0 by up to 0.4 %: make the strip to the unrounded width. Those
   strips are also where the stripline formula reads low (the solver puts them 1 % to 2 % above 75 Ω).
 """
+
+SUMMARY_TEXT = """Classic: the program's closed forms, as the dialogue prints them. Modern: the line library's
+Hammerstad-Jensen microstrip (with its thickness increments) and Wheeler's stripline, on the same
+cross-sections.
+"""

@@ -1,0 +1,102 @@
+"""The fixed prose of the line-library part of validation/RESULTS.md, and its closing advice."""
+
+import statistics
+
+INTRO = """
+## The line library against the field solver: pairs, coplanar lines and the modern single lines
+
+Made by `python3 validation/run_lines.py --solve` (the solves, cached in `solutions_lines.json`) and
+`python3 validation/run.py` (this report). The model numbers are the double-precision line library's
+(`src/lines`), asked through `validation/model_values.cpp` (target `kelovard_model_values`) with the
+dimensions exactly as each row prints them. Deviation = (model − solver) / solver. Static values only:
+atlc is quasi-static, so dispersion is not checked here. The modern single-line models (Hammerstad-Jensen
+microstrip with its thickness increments, Wheeler's stripline) are in the single-line tables above,
+beside the classic formulas, on the same solved cross-sections.
+
+How the pairs and coplanar lines were solved (the method of the single lines, extended):
+
+- **Pairs.** Both strips are drawn, the first at +1 V (red), the second at −1 V (blue); one atlc run then
+  gives Zodd and Zeven, and from its vacuum passes both modal εeff = (Z in vacuum / Z)². Zdiff = 2·Zodd and
+  Zcomm = Zeven/2 exactly, so their deviations are those of Zodd and Zeven.
+- **Coupled stripline.** The whole pair between planes 2h + t apart, side walls 2b beyond the outer strip
+  edges (the lateral field falls as exp(−πx/b)), in vacuum: Z·√εr does not depend on εr, and both modal
+  εeff are εr, in the solver as in the model.
+- **Coupled microstrip.** The pair in a grounded box, lid L·h above the strips and side walls L·h beyond
+  their outer edges. The three resolutions are solved at L = 4; the open line comes from boxes of 4h, 8h,
+  16h and 32h at the coarsest resolution, extrapolated in 1/L from the three largest (order fitted), and
+  that correction is added to the resolution-extrapolated 4h value. The box fit's spread (against the two
+  largest boxes with the far-field order 2) is added to the uncertainty. On the 62 mil board the boxes
+  stop at 16h (a 32h box is 4 Mpixels) and the resolutions are 1, 2 and 3 times the base grid.
+- **Coplanar waveguide without back metal.** Half the line (the centre strip's plane of symmetry is the
+  mirror), the coplanar ground drawn as ground out to the side wall, covers above the strip and below the
+  board L·(W + 2S) away, the side wall L·(W + 2S)/2 beyond the slot. Resolutions at L = 2, the open line
+  from L = 2, 4 and 8.
+- **Conductor-backed coplanar waveguide.** Half the line, lid L·h above the strip, the coplanar ground
+  out to the side wall L·h beyond the slot; resolutions at L = 4, the open line from L = 4, 8 and 16. The
+  box ties the coplanar grounds to the back metal, as vias do.
+- **Grids.** Each cross-section has its own base grid: the fewest pixels per h that draw the copper within
+  8 % of its weight (at least one pixel) and the narrower of strip and gap with at least 8 pixels (5 for
+  the coplanar lines' half strip and slot), so that no ladder starts at 2 to 4 pixels. The three
+  resolutions are 1, 2 and 4 times that grid. The rows give the drawn dimensions; the model is given the
+  same.
+- **Choosing the cross-sections.** Widths (and for the coplanar lines the strip for a slot) were chosen
+  with the closed forms for the target: pairs of 85 and 100 Ω differential with the gap equal to h, on
+  h = 3, 4, 5, 7 and 10 mil, εr 3.0, 3.7 and 4.5, 0.5 and 1 oz; on 62 mil FR-4 (εr 4.5) stripline pairs of
+  85 to 100 Ω with gaps of 8 to 16 mil and three microstrip pairs; coplanar lines of about 50 Ω on 10,
+  20, 31 and 62 mil, εr 3.0 and 4.5, 1 oz, two slots each. The solver's impedance is what the line is;
+  the target only says where engineers work.
+"""
+
+SUMMARY = """Per model, over every solved cross-section of the family: the largest deviation (by size) and the
+median. "Solver ±" is the solver's own uncertainty (resolution step plus box fit); add about 0.2 % for the
+finite-difference bias the zero-thickness check shows.
+"""
+
+VARIANTS_TEXT = """Three of the library's forms are the design note's own derivations, each switchable against the
+peers' form. The table gives, for the cross-sections where the two differ, the deviation from the solver
+of the form the library uses and of the other (for the coupled stripline only the pairs with S < 5t, where
+the two scalings of Cohn's (22) differ).
+"""
+
+VARIANTS = {
+    "CMS": [("eodd", "eodd_alt", "Coupled microstrip εeff odd: air-ratio thickness factor", "with the factor",
+             "without"),
+            ("eeven", "eeven_alt", "Coupled microstrip εeff even: air-ratio thickness factor", "with the factor",
+             "without")],
+    "CSL": [("zodd", "zodd_alt", "Coupled stripline Zodd, S < 5t: scaling of Cohn's (22)", "√εr",
+             "peers' (εr and 1)")],
+    "CPW": [("z0", "z0_alt", "CPW Z0: metal thickness", "counted once", "counted twice (peers)"),
+            ("eeff", "eeff_alt", "CPW εeff: metal thickness", "counted once", "counted twice (peers)")],
+    "GCPW": [("z0", "z0_alt", "GCPW Z0: metal thickness", "counted once", "counted twice (peers)"),
+             ("eeff", "eeff_alt", "GCPW εeff: metal thickness", "counted once", "counted twice (peers)")],
+}
+
+FAMILY_TEXT = {
+    "CMS": "Kirschning-Jansen 1984 with Jansen's mode widths from HJ's increment, each mode's single-line "
+           "reference at its own width, and the air-ratio factor on both εeff. Plot: ΔZodd (filled) and "
+           "ΔZeven (open) against W/h, one colour per board.\n",
+    "CSL": "Cohn 1955's exact zero-thickness modes with his thickness corrections (18), (20) and, for S < 5t, "
+           "(22) scaled by √εr; Wheeler's single strip. Plot: ΔZodd (filled) and ΔZeven (open) against W/b.\n",
+    "CPW": "Ghione-Naldi 1984 with the strip widened by Gupta's d and the slot walls counted once. Plot: ΔZ0 "
+           "(filled) and Δεeff (open) against W/h.\n",
+    "GCPW": "Ghione-Naldi 1983 with the same thickness form. Plot: ΔZ0 (filled) and Δεeff (open) against W/h.\n",
+}
+
+
+def texts():
+    out = {"intro": INTRO, "summary": SUMMARY, "variants_text": VARIANTS_TEXT, "variants": VARIANTS}
+    out.update(FAMILY_TEXT)
+    return out
+
+
+def _span(values):
+    return f"{min(values):+.1f} % to {max(values):+.1f} %" if values else "(none solved)"
+
+
+def _median(values):
+    return f"{statistics.median(values):+.1f} %" if values else "(none solved)"
+
+
+def weak_section(figures, points):
+    """Where each modern model is weak, from the numbers (filled in once the solves are in)."""
+    return "\n## Where the modern models are weak\n\n(to be written from the solved cross-sections)\n"
