@@ -34,7 +34,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # as dpkg-shlibdeps reads them off the binary.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Debian wants a changelog of the package in its documentation folder.
+# What the package has beyond a plain `cmake --install`: the changelog of the
+# Debian package, which Debian wants in its documentation folder, and the
+# lintian overrides. They are in the component `debian`, left out of every
+# install that names no component, and cpack installs it after the rest.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
   ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian @ONLY)
 if(GZIP_PROGRAM)
@@ -44,7 +47,17 @@ if(GZIP_PROGRAM)
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
     COMMENT "Compressing the package changelog")
   add_custom_target(kelovard_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kelovard
+  COMPONENT debian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+# cpack strips the program; Debian also removes the compiler's .comment section.
+set(CPACK_KELOVARD_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip_comment.cmake)
 
 include(CPack)

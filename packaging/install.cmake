@@ -27,3 +27,5 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.sh"
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
               WORLD_READ WORLD_EXECUTE)
+# The licence, as a machine-readable Debian copyright file.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -5,13 +5,9 @@
 
 #include "console/forms.h"
 #include "dialogue/units.h"
+#include "requests/board.h"
 
 namespace kelovard {
-
-namespace {
-// Copper thickness of one ounce of copper per square foot, cm.
-constexpr float kCopperCmPerOunce = 0.00356f;
-}  // namespace
 
 void setUpBoard(Session& session) {
   Console& console = session.console;
@@ -26,25 +22,23 @@ void setUpBoard(Session& session) {
       break;
     }
   }
-  const UnitChoice& units = unitTable[static_cast<std::size_t>(state.unitCode)];
+  const UnitFactors& units = unitFactors[static_cast<std::size_t>(state.unitCode)];
   state.thicknessUnitCm = units.thicknessUnitCm;
   state.surfaceUnitCm = units.surfaceUnitCm;
 
   showThicknessPrompt(console, thicknessUnitLabel(state.unitCode));
   state.thicknessEntry = console.readReal();
-  geometry.substrateHeight =
-      static_cast<float>(static_cast<double>(state.thicknessEntry) * state.thicknessUnitCm);
-
   showCopperWeightPrompt(console);
   state.copperWeight = console.readReal();
-  geometry.copperThickness =
-      static_cast<float>(static_cast<double>(state.copperWeight) * kCopperCmPerOunce);
-  // A stripline lies between two boards of the entered thickness.
-  state.groundSpacing = static_cast<float>(static_cast<double>(geometry.substrateHeight) * 2.0 +
-                                           geometry.copperThickness);
-
   showPermittivityPrompt(console);
-  geometry.epsilonR = console.readReal();
+  const float epsilonR = console.readReal();
+
+  const Board board = boardOf(static_cast<LineKind>(state.lineKind),
+                              {state.unitCode, state.thicknessEntry, state.copperWeight, epsilonR});
+  geometry.substrateHeight = board.substrateHeightCm;
+  geometry.copperThickness = board.copperThicknessCm;
+  state.groundSpacing = board.groundSpacingCm;
+  geometry.epsilonR = board.epsilonR;
 }
 
 }  // namespace kelovard

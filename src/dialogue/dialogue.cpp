@@ -4,9 +4,7 @@
 
 #include "console/forms.h"
 #include "dialogue/board_setup.h"
-#include "models/attenuation/attenuation_request.h"
-#include "models/impedance/impedance_requests.h"
-#include "models/length/length_request.h"
+#include "dialogue/request_steps.h"
 
 namespace kelovard {
 
@@ -42,22 +40,15 @@ void runRequest(Session& session, Request request) {
   }
 }
 
-bool widthRequest(Session& session) {
-  askWidth(session);
-  return session.state.lineKind == kMicrostripKind ? analyzeMicrostrip(session)
-                                                   : analyzeStripline(session);
-}
-
 bool impedanceRequest(Session& session) {
   Console& console = session.console;
   RunState& state = session.state;
   showDesignModeQuestion(console);
   state.designMode = *console.readInteger(false);
-  if (state.designMode == kAnalysis) return widthRequest(session);
+  if (state.designMode == kAnalysis) return analyzeWidth(session);
   showImpedancePrompt(console);
   state.impedance = console.readReal();
-  return state.lineKind == kMicrostripKind ? synthesizeMicrostrip(session)
-                                           : synthesizeStripline(session);
+  return synthesizeWidth(session);
 }
 
 bool attenuationRequest(Session& session) {
@@ -112,7 +103,7 @@ void dialogue(Session& session) {
         step = Step::mainMenu;
         break;
       case Step::widthEntry:
-        runRequest(session, widthRequest);
+        runRequest(session, analyzeWidth);
         step = Step::mainMenu;
         break;
       case Step::mainMenu: step = mainMenu(session); break;

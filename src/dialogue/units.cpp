@@ -5,7 +5,7 @@
 namespace kelovard {
 
 std::string_view surfaceUnitLabel(std::int16_t unitCode) {
-  return unitTable[static_cast<std::size_t>(unitCode)].surfaceLabel;
+  return surfaceUnitLabels[static_cast<std::size_t>(unitCode)];
 }
 
 std::string_view thicknessUnitLabel(std::int16_t unitCode) {

@@ -1,5 +1,6 @@
 #pragma once
-// Units of the strip width and line length (surface units) and of the board thickness.
+// Labels of the units of the strip width and line length (surface units) and of
+// the board thickness; their factors are in requests/board.h.
 
 #include <array>
 #include <cstdint>
@@ -7,22 +8,10 @@
 
 namespace kelovard {
 
-/// One row of the unit table.
-struct UnitChoice {
-  std::string_view surfaceLabel;  ///< three characters, trailing space included
-  float surfaceUnitCm;            ///< cm per surface unit
-  float thicknessUnitCm;          ///< cm per board-thickness unit
-};
-
-/// Indexed by the unit code 0 to 4: mil surfaces on a mil board, inch or cm
-/// surfaces on a mil board, mm or cm surfaces on a mm board.
-inline constexpr std::array<UnitChoice, 5> unitTable{{
-    {"mil", 0.00254f, 0.00254f},
-    {"in.", 2.54f, 0.00254f},
-    {"cm ", 1.0f, 0.00254f},
-    {"mm ", 0.1f, 0.1f},
-    {"cm ", 1.0f, 0.1f},
-}};
+/// Three-character surface-unit labels, trailing space included, indexed by the
+/// unit code 0 to 4.
+inline constexpr std::array<std::string_view, 5> surfaceUnitLabels{"mil", "in.", "cm ", "mm ",
+                                                                   "cm "};
 
 /// Three-character label of the surface unit of `unitCode` (0 to 4).
 std::string_view surfaceUnitLabel(std::int16_t unitCode);

@@ -73,14 +73,16 @@ messages() { # answers one a line on standard input; prints the run's message li
   printf '%s\n' 2 '' abc | messages        # not a number
   printf '%s\n' 2 '' 62 1 4.5 | messages   # the input ends at a whole number
   printf '%s\n' 2 '' | messages            # the input ends at a number
-  # Standard input a directory, standard output a full disk.
+  # Standard input a directory, then closed; standard output a full disk.
   "$program" < / > /dev/null 2> "$work/err" || true
+  grep -a . "$work/err" || true
+  "$program" <&- > /dev/null 2> "$work/err" || true
   grep -a . "$work/err" || true
   printf '%s\n' 2 '' 62 1 4.5 1 50 5 | "$program" > /dev/full 2> "$work/err" || true
   grep -a . "$work/err" || true
 } > "$work/messages"
 mapfile -t provoked < "$work/messages"
-((${#provoked[@]} == 9)) || fail "expected 9 messages from the program, got: ${provoked[*]}"
+((${#provoked[@]} == 10)) || fail "expected 10 messages from the program, got: ${provoked[*]}"
 for message in "${provoked[@]}"; do
   grep -qF -- "$message" "$work/wide.txt" || fail "DIAGNOSTICS lacks the message '$message'"
 done

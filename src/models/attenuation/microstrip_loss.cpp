@@ -14,8 +14,14 @@ CopperSurface copperSurfaceOf(bool electroplated, float frequencyGHz, float pi) 
   const double roughness = copper.roughnessCm;
   // Roughness over the skin depth of copper of 1.78 microohm cm (f in GHz).
   copper.x = static_cast<float>(std::sqrt(f / 1.78f) * p * roughness * 2000);
+  // The fitted quadratic below has its top at x = 0.368 / (2 * 0.055), about 8.69 GHz
+  // for electroplated copper, and falls through 0 near 59 GHz beyond it: a rougher
+  // surface never lowers the loss, so past its top the factor keeps its largest value.
+  const float xTop =
+      static_cast<float>(static_cast<double>(0.368f) / (2 * static_cast<double>(0.055f)));
+  if (copper.x > xTop) copper.x = xTop;
   const double x = copper.x;
-  // Quadratic roughness factor 0.9875 + 0.368 x - 0.055 x^2, used without limits.
+  // Quadratic roughness factor 0.9875 + 0.368 x - 0.055 x^2.
   copper.roughnessFactor = static_cast<float>(-(x * x * 0.055f) + x * 0.368f + 0.9875f);
   const double k = copper.roughnessFactor;
   // Surface resistance in ohm: smooth-copper 2 pi sqrt(1.78e-6 f) times K.

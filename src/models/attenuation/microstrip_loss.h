@@ -11,8 +11,9 @@ float microstripConductorLossDb(bool electroplated, float widthRatio, float effW
                                 float impedanceOhm, float frequencyGHz, float surfaceUnitCm,
                                 float pi);
 
-/// Copper surface at one frequency: roughness (cm), roughness over skin depth x,
-/// roughness factor K (not limited) and surface resistance Rs (ohm), each stored.
+/// Copper surface at one frequency: roughness (cm), roughness over skin depth x (held
+/// at the top of the roughness fit, 0.368 / 0.11, beyond it), roughness factor K and
+/// surface resistance Rs (ohm), each stored.
 struct CopperSurface {
   float roughnessCm;
   float x;

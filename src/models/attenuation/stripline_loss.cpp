@@ -77,12 +77,12 @@ StriplineNarrowLoss striplineNarrowLoss(float widthCm, float groundSpacingCm,
   const double r = loss.r;
   // ln(4 pi W / t).
   loss.l = std::log(w / t * p * 4);
-  // Diameter (cm) of the round wire equivalent to the strip:
-  // (W / 2) (1 + (t / W)(1 + L) + 0.51 pi (t / W)^3).
-  loss.d0 = static_cast<float>(((0.51f * p / r / r + loss.l + 1) / r + 1) * w / 2);
+  // Diameter (cm) of the round wire equivalent to the strip (Wheeler's
+  // equivalent-diameter form): (W / 2) (1 + (t / (pi W))(1 + L) + 0.51 pi (t / W)^2).
+  loss.d0 = static_cast<float>((1 + (1 + loss.l) / (p * r) + 0.51f * p / (r * r)) * w / 2);
   const double d0 = loss.d0;
-  // Thickness term: (pi / 2) L + (0.669 - 0.225) t / W + 0.5.
-  loss.q = p / 2 * loss.l + 0.669f / r - 0.225f / r + 0.5;
+  // Thickness term of the same form: 0.5 + 0.669 t / W - 0.255 (t / W)^2 + L / (2 pi).
+  loss.q = 0.5 + 0.669f / r - 0.255f / (r * r) + loss.l / (2 * p);
   // Narrow-strip rule in dB/cm, then per surface unit.
   const double f = frequencyGHz;
   const double z = impedanceOhm;

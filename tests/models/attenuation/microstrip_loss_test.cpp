@@ -44,8 +44,10 @@ TEST(MicrostripCopperSurface, RoughnessFactorAndSurfaceResistance) {
       {true, 1.0f, "1.134977", "1.334322", "0.01118537"},
       // Electroplated: the quadratic's top, 0.9875 + 0.368^2 / 0.22, near 8.69 GHz.
       {true, 8.69f, nullptr, "1.603064", nullptr},
-      // Used unlimited: far beyond its top the electroplated factor is negative.
-      {true, 100.0f, nullptr, "-1.920731", nullptr},
+      // Beyond its top the electroplated factor keeps its largest value.
+      {true, 8.7f, "3.345454", "1.603064", nullptr},
+      {true, 60.0f, "3.345454", "1.603064", nullptr},
+      {true, 100.0f, "3.345454", "1.603064", nullptr},
       // Rolled foil is still on the rising side at 100 GHz.
       {false, 100.0f, nullptr, "1.257338", nullptr},
   };
@@ -60,17 +62,23 @@ TEST(MicrostripCopperSurface, RoughnessFactorAndSurfaceResistance) {
   }
 }
 
-TEST(MicrostripCopperSurface, ElectroplatedFactorTurnsNegativeNear59GHz) {
-  // K passes 0 at x = 8.744, about 59.36 GHz; K, Rs and the loss are negative above.
-  const CopperSurface below = copperSurfaceOf(true, 59.0f, kPi);
-  const CopperSurface above = copperSurfaceOf(true, 60.0f, kPi);
-  EXPECT_GT(below.roughnessFactor, 0.0f);
-  EXPECT_GT(below.surfaceResistanceOhm, 0.0f);
-  EXPECT_LT(above.roughnessFactor, 0.0f);
-  EXPECT_LT(above.surfaceResistanceOhm, 0.0f);
-  EXPECT_LT(
-      microstripConductorLossDb(true, 1.9f, 1.94931f, widthOf(1.9f), kH, kT, kZ, 60.0f, 1.0f, kPi),
-      0.0f);
+TEST(MicrostripCopperSurface, ElectroplatedLossKeepsRisingBeyondTheTopOfTheFit) {
+  // The quadratic fit would pass 0 near 59.36 GHz and turn the loss negative; held
+  // at its top, the factor stays 1.603064 and the loss grows as the root of f.
+  float previous = 0.0f;
+  for (const float f : {5.0f, 8.0f, 8.69f, 9.0f, 20.0f, 59.0f, 60.0f, 200.0f}) {
+    SCOPED_TRACE(::testing::Message() << f << " GHz");
+    const CopperSurface copper = copperSurfaceOf(true, f, kPi);
+    EXPECT_LE(copper.roughnessFactor, 1.603065f);
+    EXPECT_GT(copper.surfaceResistanceOhm, 0.0f);
+    const float loss =
+        microstripConductorLossDb(true, 1.9f, 1.94931f, widthOf(1.9f), kH, kT, kZ, f, 1.0f, kPi);
+    EXPECT_GT(loss, previous);
+    previous = loss;
+  }
+  // Exactly at the top the factor is the fit's largest value: x stored as the top.
+  EXPECT_EQ(copperSurfaceOf(true, 60.0f, kPi).x,
+            static_cast<float>(static_cast<double>(0.368f) / (2 * static_cast<double>(0.055f))));
   // At low frequency the factor of both kinds tends to 0.9875, slightly below 1.
   for (const bool electroplated : {false, true}) {
     EXPECT_NEAR(copperSurfaceOf(electroplated, 1e-9f, kPi).roughnessFactor, 0.9875, 1e-4);

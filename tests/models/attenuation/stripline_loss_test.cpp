@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "models/impedance/stripline.h"
 #include "support/quoted.h"
 #include "support/units.h"
 
@@ -44,13 +45,13 @@ TEST(StriplineConductorLoss, WorkedRowsWithIntermediates) {
   const WorkedRow rows[] = {
       {0.06f, StriplineLossForm::wide, "0.02225", "1.022756", "4.487373", "3.334648", nullptr,
        nullptr, "0.0094725"},
-      // Just above 0.35 (b - t): the wide strip, five times below the narrow row under it.
+      // Just above 0.35 (b - t): the wide strip; the narrow row under it is within 30 %.
       {0.0548f, StriplineLossForm::wide, nullptr, nullptr, nullptr, "3.266656", nullptr, nullptr,
        "0.0092793"},
-      {0.0546f, StriplineLossForm::narrow, "15.33708", nullptr, "5.261298", nullptr, "0.03845723",
-       "8.793376", "0.053558"},
-      {0.05f, StriplineLossForm::narrow, "14.04494", nullptr, "5.173287", nullptr, "0.03600291",
-       "8.657792", "0.056253"},
+      {0.0546f, StriplineLossForm::narrow, "15.33708", nullptr, "5.261298", nullptr, "0.03103355",
+       "1.379897", "0.01156295"},
+      {0.05f, StriplineLossForm::narrow, "14.04494", nullptr, "5.173287", nullptr, "0.02870079",
+       "1.369694", "0.01230589"},
       // Narrower than t / 0.11: no formula applies.
       {0.03f, StriplineLossForm::none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
        nullptr},
@@ -81,6 +82,32 @@ TEST(StriplineConductorLoss, WorkedRowsWithIntermediates) {
       expectQuoted("L", narrow.l, row.l);
       expectQuoted("d0", narrow.d0, row.d0);
       expectQuoted("Q", narrow.q, row.q);
+    }
+  }
+}
+
+// The two formulas describe one loss: where the narrow-strip formula takes over at
+// W = 0.35 (b - t), its value stays within 30 % of the wide-strip value (about 7 %
+// above it on these boards; the older narrow-strip terms gave five times as much).
+TEST(StriplineConductorLoss, NarrowAndWideMeetAtTheBoundary) {
+  const float spacings[] = {0.05f, 0.1f, 0.16f, 0.3f, 0.6f};
+  const float thicknesses[] = {0.00178f, 0.00356f, 0.00712f};
+  for (const float b : spacings) {
+    for (const float t : thicknesses) {
+      SCOPED_TRACE(::testing::Message() << "b = " << b << " cm, t = " << t << " cm");
+      const float boundary = static_cast<float>(0.35f * (static_cast<double>(b) - t));
+      const float below = boundary * 0.999f;
+      if (striplineLossForm(below, b, t) != StriplineLossForm::narrow) continue;
+      ASSERT_EQ(striplineLossForm(boundary * 1.001f, b, t), StriplineLossForm::wide);
+      // Each formula at the impedance of its own strip (the wide one grows with ZL, the
+      // narrow one falls).
+      const float zBelow = striplineImpedanceOf(below, kEr, b, t, kPi).impedanceOhm;
+      const float zAbove = striplineImpedanceOf(boundary * 1.001f, kEr, b, t, kPi).impedanceOhm;
+      const double narrow = striplineNarrowLoss(below, b, t, zBelow, kF, 1.0f, kPi).alphaDb;
+      const double wide =
+          striplineWideLoss(boundary * 1.001f, b, t, kEr, zAbove, kF, 1.0f, kPi).alphaDb;
+      EXPECT_GT(narrow / wide, 0.7);
+      EXPECT_LT(narrow / wide, 1.3);
     }
   }
 }

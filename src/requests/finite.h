@@ -1,5 +1,5 @@
 #pragma once
-// The one place where results are checked before they are shown.
+// The check every result of a request passes before it is given.
 
 #include <cmath>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 namespace kelovard {
 
 /// True when every value is a number and not an infinity: only such results are
-/// shown; a request with any other shows its "no valid result" line instead.
+/// given; a request with any other has no result.
 inline bool allFinite(std::initializer_list<float> values) {
   for (float value : values) {
     if (!std::isfinite(value)) return false;

@@ -1,0 +1,57 @@
+#pragma once
+// The board a request computes on, in cm, from the set-up's answers.
+
+#include <array>
+#include <cstdint>
+
+namespace kelovard {
+
+/// The program's pi: the single-precision value one step below the nearest one
+/// to pi (bit pattern 40490FDA); every formula uses it.
+inline constexpr float kProgramPi = 3.1415925f;
+
+/// Copper thickness of one ounce of copper per square foot, cm.
+inline constexpr float kCopperCmPerOunce = 0.00356f;
+
+enum class LineKind : std::int16_t { stripline = 1, microstrip = 2 };
+
+/// Centimetres per unit of one row of the unit table.
+struct UnitFactors {
+  float surfaceUnitCm;    ///< widths and line lengths
+  float thicknessUnitCm;  ///< the board thickness
+};
+
+/// Indexed by the unit code 0 to 4: mil surfaces on a mil board, inch or cm
+/// surfaces on a mil board, mm or cm surfaces on a mm board.
+inline constexpr std::array<UnitFactors, 5> unitFactors{{
+    {0.00254f, 0.00254f},
+    {2.54f, 0.00254f},
+    {1.0f, 0.00254f},
+    {0.1f, 0.1f},
+    {1.0f, 0.1f},
+}};
+
+/// The set-up's answers as entered.
+struct BoardAnswers {
+  std::int16_t unitCode;  ///< row of the unit table, 0 to 4
+  float thicknessEntry;   ///< board thickness in the thickness unit
+  float copperWeightOz;   ///< ounces per square foot
+  float epsilonR;         ///< relative permittivity of the board
+};
+
+/// Everything a request needs of the board and the units, as stored.
+struct Board {
+  LineKind kind;
+  float surfaceUnitCm;      ///< cm per surface unit
+  float substrateHeightCm;  ///< h
+  float copperThicknessCm;  ///< t
+  float groundSpacingCm;    ///< b = 2h + t, the plane spacing of a stripline
+  float epsilonR;
+  float pi;
+};
+
+/// The board of the answers: h and t in cm, b = 2h + t (a stripline lies between
+/// two boards of the entered thickness). `answers.unitCode` must be 0 to 4.
+Board boardOf(LineKind kind, const BoardAnswers& answers);
+
+}  // namespace kelovard

@@ -1,0 +1,170 @@
+// The console-free requests: a board and the answers in, the stored values out.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "models/impedance/effective_permittivity.h"
+#include "models/impedance/microstrip.h"
+#include "models/impedance/stripline.h"
+#include "requests/attenuation.h"
+#include "requests/board.h"
+#include "requests/impedance.h"
+#include "requests/length.h"
+
+namespace kelovard {
+namespace {
+
+// 62 mil FR-4 (er 4.5), 1 oz copper, mil units.
+const BoardAnswers kFr4Mil{0, 62.0f, 1.0f, 4.5f};
+
+TEST(Board, HoldsTheSetUpInCentimetres) {
+  const Board stripline = boardOf(LineKind::stripline, kFr4Mil);
+  EXPECT_EQ(stripline.substrateHeightCm, 0.157480001f);
+  EXPECT_EQ(stripline.copperThicknessCm, 0.0035600001f);
+  EXPECT_EQ(stripline.groundSpacingCm, 0.31852001f);
+  EXPECT_EQ(stripline.surfaceUnitCm, 0.00254f);
+  EXPECT_EQ(stripline.pi, kProgramPi);
+
+  // cm surfaces on a mm board: 1.6 mm is 0.16 cm.
+  const Board mm = boardOf(LineKind::microstrip, {4, 1.6f, 0.5f, 3.0f});
+  EXPECT_EQ(mm.substrateHeightCm, 0.160000011f);
+  EXPECT_EQ(mm.copperThicknessCm, 0.00178000005f);
+  EXPECT_EQ(mm.surfaceUnitCm, 1.0f);
+}
+
+TEST(ImpedanceRequest, SynthesisAndAnalysisOfTheTypicalMicrostrip) {
+  const Board board = boardOf(LineKind::microstrip, kFr4Mil);
+  const Outcome<Line> synthesized = synthesizeLine(board, 50.0f);
+  ASSERT_TRUE(synthesized.hasValue());
+  const Line& line = synthesized.value();
+  // The worked values hold to about seven significant digits.
+  EXPECT_NEAR(line.widthRatio, 1.879942f, 2e-6f);
+  EXPECT_NEAR(line.widthCm, 0.296053f, 1e-6f);
+  EXPECT_EQ(line.widthEntry, static_cast<float>(static_cast<double>(line.widthCm) / 0.00254f));
+  EXPECT_EQ(line.impedanceOhm, 50.0f);
+  EXPECT_NEAR(line.epsilonEff, 3.388f, 5e-4f);
+
+  // The synthesis leaves the copper out; the analysis widens the strip for its
+  // 1.4 mil and reads the shown width about 1 % below the target.
+  const Outcome<Line> analyzed = analyzeLine(board, 116.6f);
+  ASSERT_TRUE(analyzed.hasValue());
+  EXPECT_GT(analyzed.value().impedanceOhm, 49.0f);
+  EXPECT_LT(analyzed.value().impedanceOhm, 49.9f);
+  EXPECT_EQ(analyzed.value().widthCm, static_cast<float>(static_cast<double>(116.6f) * 0.00254f));
+}
+
+TEST(ImpedanceRequest, StriplineLeavesTheMicrostripQuantitiesAlone) {
+  const Outcome<Line> line = synthesizeLine(boardOf(LineKind::stripline, kFr4Mil), 50.0f);
+  ASSERT_TRUE(line.hasValue());
+  EXPECT_GT(line.value().widthCm, 0.0f);
+  EXPECT_EQ(line.value().widthRatio, 0.0f);
+  EXPECT_EQ(line.value().epsilonEff, 0.0f);
+}
+
+TEST(ImpedanceRequest, NoResultWhereAFormulaIsUndefined) {
+  // A board of thickness 0: the width ratio of any width is infinite.
+  const Board flat = boardOf(LineKind::microstrip, {0, 0.0f, 1.0f, 4.5f});
+  const Outcome<Line> analyzed = analyzeLine(flat, 10.0f);
+  ASSERT_FALSE(analyzed.hasValue());
+  EXPECT_EQ(analyzed.reason(), NoResult::invalid);
+}
+
+// Targets beyond the closed forms' range: the formulas give numbers that describe
+// no line, and the request gives no result rather than show them.
+TEST(ImpedanceRequest, NoResultForAWidthAtOrBelowZeroOrAnEffectivePermittivityBelowOne) {
+  const Board stripline = boardOf(LineKind::stripline, {0, 10.0f, 1.0f, 4.5f});
+  for (const float ohms : {100.0f, 200.0f}) {
+    SCOPED_TRACE(::testing::Message() << ohms << " ohm between two 10 mil boards");
+    // The formula's width, -0.5 and -1.9 mil.
+    EXPECT_LT(striplineWidthFor(ohms, 4.5f, stripline.groundSpacingCm, stripline.copperThicknessCm,
+                                kProgramPi)
+                  .widthCm,
+              0.0f);
+    const Outcome<Line> line = synthesizeLine(stripline, ohms);
+    ASSERT_FALSE(line.hasValue());
+    EXPECT_EQ(line.reason(), NoResult::invalid);
+  }
+  EXPECT_TRUE(synthesizeLine(stripline, 50.0f).hasValue());
+
+  // 500 ohm on the 62 mil board: a width ratio whose effective permittivity is -0.491.
+  const Board microstrip = boardOf(LineKind::microstrip, kFr4Mil);
+  const MicrostripWidth narrow =
+      microstripWidthFor(500.0f, 4.5f, microstrip.substrateHeightCm, kProgramPi);
+  EXPECT_LT(microstripEffective(narrow.widthRatio, microstrip.substrateHeightCm,
+                                microstrip.copperThicknessCm, 4.5f, kProgramPi)
+                .epsilonEff,
+            1.0f);
+  EXPECT_FALSE(synthesizeLine(microstrip, 500.0f).hasValue());
+
+  // A strip 0.05 mil wide on a 1 mil board under 1 oz copper: the thickness term
+  // takes the effective permittivity to 0.53, whose impedance is finite but no line's.
+  const Board thin = boardOf(LineKind::microstrip, {0, 1.0f, 1.0f, 4.5f});
+  const float u = static_cast<float>(0.05f * 0.00254 / thin.substrateHeightCm);
+  const float eeff =
+      microstripEffective(u, thin.substrateHeightCm, thin.copperThicknessCm, 4.5f, kProgramPi)
+          .epsilonEff;
+  EXPECT_GT(eeff, 0.0f);
+  EXPECT_LT(eeff, 1.0f);
+  EXPECT_FALSE(analyzeLine(thin, 0.05f).hasValue());
+  EXPECT_TRUE(analyzeLine(thin, 2.0f).hasValue());
+}
+
+TEST(AttenuationRequest, TheTypicalMicrostripAtOneGigahertz) {
+  const Board board = boardOf(LineKind::microstrip, kFr4Mil);
+  const Line line = synthesizeLine(board, 50.0f).value();
+  const Outcome<Attenuation> loss = attenuationOf(board, line, {1.0f, 0.02f, false});
+  ASSERT_TRUE(loss.hasValue());
+  EXPECT_NEAR(loss.value().conductorDb, 6.57e-6f, 0.005e-6f);
+  EXPECT_NEAR(loss.value().dielectricDb, 7.71e-5f, 0.005e-5f);
+  EXPECT_EQ(loss.value().totalDb, static_cast<float>(static_cast<double>(loss.value().conductorDb) +
+                                                     loss.value().dielectricDb));
+}
+
+TEST(AttenuationRequest, AStriplineThatSuitsNeitherLossFormula) {
+  // Copper thicker than a quarter of the plane spacing.
+  const Board board = boardOf(LineKind::stripline, {0, 2.0f, 2.0f, 4.5f});
+  const Line line = analyzeLine(board, 1.0f).value();
+  const Outcome<Attenuation> loss = attenuationOf(board, line, {1.0f, 0.02f, false});
+  ASSERT_FALSE(loss.hasValue());
+  EXPECT_EQ(loss.reason(), NoResult::noLossSolution);
+}
+
+TEST(LengthRequest, PhaseAndLengthAreInverseOnATerminatedLine) {
+  const Board board = boardOf(LineKind::stripline, kFr4Mil);
+  const Line line = synthesizeLine(board, 50.0f).value();
+  // 90 degrees at 1 GHz in er 4.5: 7.5 cm / sqrt(4.5).
+  const Outcome<ElectricalLength> length =
+      electricalLengthOf(board, line, {1.0f, false, LengthGiven::phase, 90.0f, 0.0f});
+  ASSERT_TRUE(length.hasValue());
+  EXPECT_FLOAT_EQ(length.value().lineLength, static_cast<float>(7.5 / std::sqrt(4.5) / 0.00254));
+  EXPECT_EQ(length.value().endExtensionCm, 0.0f);
+
+  const Outcome<ElectricalLength> phase = electricalLengthOf(
+      board, line, {1.0f, false, LengthGiven::length, 0.0f, length.value().lineLength});
+  ASSERT_TRUE(phase.hasValue());
+  EXPECT_NEAR(phase.value().phaseDeg, 90.0f, 1e-4f);
+}
+
+TEST(LengthRequest, AnOpenEndAddsItsExtensionAndCapacitance) {
+  const Board board = boardOf(LineKind::microstrip, kFr4Mil);
+  const Line line = synthesizeLine(board, 50.0f).value();
+  const Outcome<ElectricalLength> open =
+      electricalLengthOf(board, line, {1.0f, true, LengthGiven::length, 0.0f, 1000.0f});
+  const Outcome<ElectricalLength> terminated =
+      electricalLengthOf(board, line, {1.0f, false, LengthGiven::length, 0.0f, 1000.0f});
+  ASSERT_TRUE(open.hasValue() && terminated.hasValue());
+  EXPECT_GT(open.value().endExtensionCm, 0.0f);
+  EXPECT_GT(open.value().endCapacitancePf, 0.0f);
+  EXPECT_GT(open.value().phaseDeg, terminated.value().phaseDeg);
+
+  // A length of 3E38 cm has a phase beyond single precision: no result.
+  const Board cm = boardOf(LineKind::microstrip, {2, 62.0f, 1.0f, 4.5f});
+  const Outcome<ElectricalLength> huge =
+      electricalLengthOf(cm, line, {1.0f, true, LengthGiven::length, 0.0f, 3e38f});
+  ASSERT_FALSE(huge.hasValue());
+  EXPECT_EQ(huge.reason(), NoResult::invalid);
+}
+
+}  // namespace
+}  // namespace kelovard
