@@ -29,7 +29,8 @@ import models  # noqa: E402
 import program  # noqa: E402
 import solver  # noqa: E402
 import texts_lines  # noqa: E402
-from texts import METHOD, ROUND_TRIP_TEXT, SUMMARY_TEXT, TABLES_TEXT, THIN_TEXT, weak_section  # noqa: E402
+from texts import (FAR_TEXT, METHOD, NARROW_TEXT, ROUND_TRIP_TEXT, SUMMARY_TEXT, TABLES_TEXT,  # noqa: E402
+                   THIN_TEXT, weak_section)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.path.join(HERE, "solutions.json")
@@ -287,6 +288,8 @@ class Solution:
             tail = far_tail(geometry, solved, field, cache)
             self.far_tail[field] = tail
             correction = corrections[0] + (tail or 0.0) * value
+            self.open16 = getattr(self, "open16", {})
+            self.open16[field] = value + corrections[0]
             result[field] = (value + correction, step_uncertainty(ladder, value, order) + spread, order,
                              correction, ladder[-1] + correction, spread)
         self.z, z_unc, self.order, correction, z_finest, z_spread = result["z"]
@@ -361,6 +364,7 @@ def report(prog, cache, model_program, lines_cache):
         "built `kelovard`, driven through its dialogue). Deviation = (program − solver) / solver.\n"
         f"The solver's runs took {solver_seconds / 3600:.2f} h of processor time; the whole validation took "
         f"{sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of wall time on 9 cores.\n")
+    method_at = len(out)
     out.append(METHOD)
 
     def modern(g):
@@ -411,6 +415,7 @@ def report(prog, cache, model_program, lines_cache):
 
     # Thin stripline: exact, solver and program.
     out.append("\n## Zero-thickness stripline: the exact value, the solver and the program\n")
+    thin_text_at = len(out)
     out.append(THIN_TEXT)
     thin = [g for g in first if g.thin]
     out.append(f"\n{answers_line(thin[0])}\n")
@@ -430,6 +435,11 @@ def report(prog, cache, model_program, lines_cache):
         out.append(f"| {program.entry(g.width)} | {g.width / b:.3f} | {exact:.3f} | {solved} | {exact_program:.3f} "
                    f"| {z_text} | {percent(float(z_text), exact_program):+.2f} |")
 
+    # The solver's reach on the exact line, as the method and the thin-strip text state it.
+    reach = [-r["solver"] for r in thin_rows]
+    thin_span = f"{min(reach):.2f} % to {max(reach):.2f} %" if reach else "(not solved)"
+    out[method_at] = METHOD.format(thin_span=thin_span)
+    out[thin_text_at] = THIN_TEXT.format(thin_span=thin_span)
     out.append("\n## Deviation tables\n")
     out.append(TABLES_TEXT)
     stats = []
@@ -519,6 +529,7 @@ def report(prog, cache, model_program, lines_cache):
         out.append(head + f"| {back} | {percent(float(back), target):+.2f} | {z_nominal:.2f}{mark} | "
                    f"{percent(z_nominal, target):+.2f} | {s.z_unc:.2f} | {shift:+.3f} |")
 
+    out += narrow_and_far_sections(solutions)
     out.append(weak_section(points, trips, thin_rows))
     lines_out, figures = lines_report.sections(lines_cache, model_program, texts_lines.texts())
     out += lines_out
@@ -527,6 +538,46 @@ def report(prog, cache, model_program, lines_cache):
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
     return summary
+
+
+def narrow_and_far_sections(solutions):
+    """Two checks of the method: the narrow strips solved again one resolution finer, and the open
+    line fitted out to 32h against the fit to 16h."""
+    out = ["\n## Narrow strips started finer\n", NARROW_TEXT,
+           "| Line, board | εr | W/h | Strip at the coarsest level, before → now (pixels) | Z0 from the old ladder (Ω) "
+           "| Z0 now (Ω) | Change (%) | Order, old → now |", "|---|---:|---:|---|---:|---:|---:|---|"]
+    first, later = validation_geometries()
+    for g in first + later:
+        coarse = getattr(g, "coarse", None)
+        if coarse is None or g.thin:
+            continue
+        new, old = Solution(g, solutions), Solution(coarse, solutions)
+        eps = g.epsilon_r if g.kind == program.MICROSTRIP else "any"
+        name = f"{'stripline' if g.kind == program.STRIPLINE else 'microstrip'} {g.height} mil"
+        if not (new.ok and old.ok):
+            out.append(f"| {name} | {eps} | {g.width / g.height:.3f} | {2 * g.half_px * coarse.levels[0]} → "
+                       f"{2 * g.half_px * g.levels[0]} | – | not solved | – | – |")
+            continue
+        z_new, z_old = (new.z_vac, old.z_vac) if g.kind == program.STRIPLINE else (new.z, old.z)
+        order = lambda s: f"{s.order:.2f}" if s.order else "–"  # noqa: E731
+        out.append(f"| {name} | {eps} | {g.width / g.height:.3f} | {2 * g.half_px * coarse.levels[0]} → "
+                   f"{2 * g.half_px * g.levels[0]} | {z_old:.3f} | {z_new:.3f} | {percent(z_new, z_old):+.2f} "
+                   f"| {order(old)} → {order(new)} |")
+    out += ["\n## The open box fitted out to 32h\n", FAR_TEXT,
+            "| Board | εr | W/h | Open line, fit to 4h-16h (Ω) | Fit to 8h-32h (Ω) | Change (%) | Vacuum: change (%) |",
+            "|---|---:|---:|---:|---:|---:|---:|"]
+    for g in later + first:
+        if g.kind != program.MICROSTRIP or g.far_m is None:
+            continue
+        s = Solution(g, solutions)
+        if not s.ok:
+            out.append(f"| {g.height} mil | {g.epsilon_r} | {g.width / g.height:.3f} | not solved | – | – | – |")
+            continue
+        fit16, fit16_air = s.open16["z"], s.open16["z_air"]
+        z_air = s.z * math.sqrt(s.eps)
+        out.append(f"| {g.height} mil | {g.epsilon_r} | {g.width / g.height:.3f} | {fit16:.3f} | {s.z:.3f} "
+                   f"| {percent(s.z, fit16):+.2f} | {percent(z_air, fit16_air):+.2f} |")
+    return out
 
 
 def board_height(board):

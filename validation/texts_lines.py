@@ -97,6 +97,64 @@ def _median(values):
     return f"{statistics.median(values):+.1f} %" if values else "(none solved)"
 
 
+def _group(rows, key, by, fmt):
+    """'label: median (from a to b)' for each value of by(row), in order."""
+    groups = {}
+    for r in rows:
+        groups.setdefault(by(r), []).append(r.d[key])
+    return "; ".join(f"{fmt(g)}: {statistics.median(v):+.1f} % ({_span(v)})" for g, v in sorted(groups.items()))
+
+
+def _all(rows, key):
+    values = [r.d[key] for r in rows]
+    return f"median {_median(values)}, {_span(values)}" if values else "(none solved)"
+
+
 def weak_section(figures, points):
-    """Where each modern model is weak, from the numbers (filled in once the solves are in)."""
-    return "\n## Where the modern models are weak\n\n(to be written from the solved cross-sections)\n"
+    """Where each modern model is weak, with its figures taken from the solved cross-sections."""
+    cms, csl = figures["CMS"]["rows"], figures["CSL"]["rows"]
+    cpw, gcpw = figures["CPW"]["rows"], figures["GCPW"]["rows"]
+    thin_cms = [r for r in cms if r.case.h <= 10]
+    thick_cms = [r for r in cms if r.case.h > 10]
+    copper = lambda r: round(r.case.t / 1.4016 * 2) / 2  # noqa: E731  (oz, to the half)
+    oz = lambda g: f"{g:g} oz"  # noqa: E731
+    mil = lambda g: f"h = {g:g} mil"  # noqa: E731
+    tight = [r for r in csl if r.case.s < 5 * r.case.t]
+    loose = [r for r in csl if r.case.s >= 5 * r.case.t]
+    single = [p for p in points if p["board"].startswith("M")]
+    strip = [p for p in points if p["board"].startswith("S") and p["eps"] == 2.2]
+
+    def pts(key, where):
+        return [p[key] for p in single if where(p)]
+
+    no_cpw = figures["CPW"]["no_result"]
+    out = ["\n## Where the modern models are weak\n",
+           "Figures from the tables above; \"high\" and \"low\" are the model against the field solution, median "
+           "first, then the range. Zdiff = 2·Zodd and Zcomm = Zeven/2, so their deviations are those of Zodd and "
+           "Zeven.\n"]
+    out.append(f"""- **Coupled microstrip: Zdiff reads high, Zcomm low, and the more so the thicker the copper
+  against the board.** On 3 to 10 mil boards ΔZodd is {_all(thin_cms, "zodd")}, by copper
+  {_group(thin_cms, "zodd", copper, oz)}; by board {_group(thin_cms, "zodd", lambda r: r.case.h, mil)}.
+  ΔZeven is {_all(thin_cms, "zeven")}. The odd-mode εeff reads low ({_all(thin_cms, "eodd")}), the even-mode
+  εeff is close ({_all(thin_cms, "eeven")}). On the 62 mil board ΔZodd is {_all(thick_cms, "zodd")} and
+  ΔZeven {_all(thick_cms, "zeven")}. To land a pair on a target Zdiff on a thin board, ask the model for a
+  Zdiff higher by the ΔZodd figure of that board and copper, or check with a field solver.""")
+    out.append(f"""- **Coupled stripline: Zodd high and Zeven low for the narrow strips of PCB pairs.** With S < 5t (Cohn's
+  (22)) ΔZodd is {_all(tight, "zodd")} and ΔZeven {_all(tight, "zeven")}; with S ≥ 5t ΔZodd is
+  {_all(loose, "zodd")} and ΔZeven {_all(loose, "zeven")}. By copper, ΔZodd {_group(csl, "zodd", copper, oz)}.""")
+    out.append(f"""- **Coplanar waveguide without back metal:** ΔZ0 {_all(cpw, "z0")}, Δεeff {_all(cpw, "eeff")}; by board
+  {_group(cpw, "z0", lambda r: r.case.h, mil)}. For slots narrower than the strip widening of the thickness
+  correction (S below about 2.6t: {len(no_cpw)} of the cross-sections here, slots of 3.7 to 3.8 mil with 1 oz)
+  the model gives no result at all.""")
+    out.append(f"""- **Conductor-backed coplanar waveguide:** ΔZ0 {_all(gcpw, "z0")}, Δεeff {_all(gcpw, "eeff")}; by board
+  {_group(gcpw, "z0", lambda r: r.case.h, mil)}.""")
+    out.append(f"""- **Microstrip (Hammerstad-Jensen with its thickness increments):** on the single-line cross-sections
+  ΔZ0 is {_span(pts("dzm", lambda p: True))} (median {_median(pts("dzm", lambda p: True))}) and Δεeff
+  {_span(pts("dem", lambda p: True))}; the 10 mil board with narrow strips (W/h ≤ 0.35) at
+  {_span(pts("dzm", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} in Z0 and
+  {_span(pts("dem", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} in εeff, where the classic formula is
+  {_span(pts("dz", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} and {_span(pts("de", lambda p: p["board"] == "M10" and p["u"] <= 0.36))}.""")
+    out.append(f"""- **Stripline (Wheeler 1978):** ΔZ0 {_span([p["dzm"] for p in strip])} (median
+  {_median([p["dzm"] for p in strip])}), against the classic formula's {_span([p["dz"] for p in strip])}; the
+  narrowest strips (W/h ≤ 0.2) {_span([p["dzm"] for p in strip if p["u"] <= 0.21])}.""")
+    return "\n".join(out) + "\n"
