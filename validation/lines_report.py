@@ -57,7 +57,8 @@ class LinesSolution:
                 # The box's bias at the base grid, added to the resolution-extrapolated first box.
                 boxes = [cache[k][field] / half for k, _, _ in boxes_jobs]
                 z_open, other = open_line(case.lids, boxes)
-                correction, spread = z_open - boxes[0], abs(z_open - other)
+                first = boxes[case.lids.index(case.res_lid)]
+                correction, spread = z_open - first, abs(z_open - other)
             self.value[field] = value + correction
             self.unc[field] = unc + spread
             self.finest[field] = finest + correction

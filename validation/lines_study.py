@@ -39,7 +39,7 @@ class Case:
     pixels per h, copper, width and gap in base pixels (a coplanar line's W is the whole centre strip,
     drawn as half), εr, and the target it was designed for."""
 
-    def __init__(self, family, h, n_h, t_px, w_px, s_px, er, target, levels=LEVELS, lids=None):
+    def __init__(self, family, h, n_h, t_px, w_px, s_px, er, target, levels=LEVELS, lids=None, res_lid=None):
         self.family, self.h, self.n_h, self.t_px, self.w_px, self.s_px = family, h, n_h, t_px, w_px, s_px
         self.er, self.target, self.levels = er, target, levels
         self.pitch = h / n_h
@@ -47,6 +47,8 @@ class Case:
         self.oz = self.t / oz_mil(1)
         self.lids = lids if lids is not None else {"CMS": MS_LIDS, "CSL": (0,), "CPW": CPW_LIDS,
                                                    "GCPW": GCPW_LIDS}[family]
+        # The box the resolutions are solved in (the box ladder's first unless given).
+        self.res_lid = res_lid if res_lid is not None else self.lids[0]
 
     @property
     def b(self):
@@ -64,7 +66,7 @@ class Case:
     def resolution_jobs(self):
         """[(key, args, εr)]: the resolutions, in the first box."""
         eps = 1 if self.family == "CSL" else self.er
-        return [(key_for(a, eps), a, eps) for a in (self.args(m, self.lids[0]) for m in self.levels)]
+        return [(key_for(a, eps), a, eps) for a in (self.args(m, self.res_lid) for m in self.levels)]
 
     def box_jobs(self):
         """[(key, args, εr)]: every box, at the base grid (none for the stripline)."""
@@ -80,7 +82,7 @@ class Case:
     def finer(self):
         """The same cross-section with its resolutions doubled; the boxes stay at the base grid."""
         return Case(self.family, self.h, self.n_h, self.t_px, self.w_px, self.s_px, self.er, self.target,
-                    levels=tuple(2 * m for m in self.levels), lids=self.lids)
+                    levels=tuple(2 * m for m in self.levels), lids=self.lids, res_lid=self.res_lid)
 
 
 def rows_for(args):
@@ -229,8 +231,10 @@ def designs():
         t, h = oz_mil(1), 62
         w = cf.solve_for(lambda x: 2 * cf.coupled_microstrip(x, s, h, t, 4.5)[1], zdiff, 1, 300)
         n, t_px = 44, 1
-        cases.append(Case("CMS", h, n, t_px, round(w * n / h), round(s * n / h), 4.5, zdiff, levels=(1, 2, 3),
-                          lids=MS_LIDS[:3]))
+        # The resolutions in a box of 2h (the box's bias is added from the ladder at the base grid),
+        # at 2, 4 and 6 times the base grid: the gap is 6 to 11 pixels at the base grid.
+        cases.append(Case("CMS", h, n, t_px, round(w * n / h), round(s * n / h), 4.5, zdiff, levels=(2, 4, 6),
+                          lids=(2, 4, 8, 16), res_lid=2))
     # Coplanar lines of 50 ohms, 10 to 62 mil, with and without back metal, two slots each.
     for backed, family in ((False, "CPW"), (True, "GCPW")):
         for h in (10, 20, 31, 62):
@@ -241,7 +245,13 @@ def designs():
                     w = cf.solve_for(lambda x: cf.cpw(x, s, h, t, er, backed)[0], 50, 1, 90)
                     n, t_px = grid(h, t, (w / 2, s), min_px=5, n_low=6)
                     w_px = 2 * round(w * n / h / 2)
-                    cases.append(Case(family, h, n, t_px, w_px, round(s * n / h), er, 50))
+                    if backed:
+                        # The slot is only 5 to 8 pixels at the base grid: the resolutions start one finer
+                        # (2, 4, 8), in a lid of 2h; the box's bias comes from the ladder at the base grid.
+                        cases.append(Case(family, h, n, t_px, w_px, round(s * n / h), er, 50, levels=(2, 4, 8),
+                                          lids=(2,) + GCPW_LIDS, res_lid=2))
+                    else:
+                        cases.append(Case(family, h, n, t_px, w_px, round(s * n / h), er, 50))
     # The pairs start one resolution finer (2, 4 and 8 times the base grid): at 1, 2 and 4 the odd
     # mode's step from the finest grid to the extrapolated value was 1 % to 2 % (order 1.1 to 1.4).
     return [c.finer() if c.family in ("CMS", "CSL") and c.n_h < 24 else c for c in cases]
