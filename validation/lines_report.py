@@ -328,3 +328,12 @@ def answers_reason(no_result):
 def library_values_or_none(model_program, requests):
     import models
     return models.library_values(model_program, requests)
+
+
+def counts(cache):
+    """'N coupled microstrip, …' : the distinct solved cross-sections per family, and their total."""
+    cases = distinct(ls.designs())
+    solved = {f: sum(1 for c in cases if c.family == f and LinesSolution(c, cache["solutions"]).ok) for f in ls.FAMILIES}
+    parts = [f"{solved[f]} {ls.FAMILIES[f].lower()}" for f in ("CMS", "CSL", "CPW", "GCPW")]
+    return (", ".join(parts) + f" ({sum(solved.values())} pairs and coplanar lines, of "
+            f"{len(cases)} designed)")

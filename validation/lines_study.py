@@ -219,6 +219,21 @@ def designs():
                     w = cf.solve_for(lambda x: 2 * cf.coupled_stripline(x, s, b, t, er)[1], zdiff, 0.02 * h, 20 * h)
                     n, t_px = grid(h, t, (w, s))
                     cases.append(Case("CSL", h, n, t_px, round(w * n / h), round(s * n / h), er, zdiff))
+    # Looser pairs (gap 2h) at εr 3.7: the stripline ones with both coppers, the microstrip ones with 1 oz.
+    # (A 5 mil board with 0.5 oz is the 10 mil board with 1 oz drawn at half the size: the same shape,
+    # counted once.)
+    for h in (3, 4, 5, 7, 10):
+        for oz in (0.5, 1):
+            t, s, er = oz_mil(oz), 2 * h, 3.7
+            for zdiff in (85, 100):
+                b = 2 * h + t
+                w = cf.solve_for(lambda x: 2 * cf.coupled_stripline(x, s, b, t, er)[1], zdiff, 0.02 * h, 20 * h)
+                n, t_px = grid(h, t, (w, s))
+                cases.append(Case("CSL", h, n, t_px, round(w * n / h), round(s * n / h), er, zdiff))
+                if oz == 1:
+                    w = cf.solve_for(lambda x: 2 * cf.coupled_microstrip(x, s, h, t, er)[1], zdiff, 0.05 * h, 20 * h)
+                    n, t_px = grid(h, t, (w, s))
+                    cases.append(Case("CMS", h, n, t_px, round(w * n / h), round(s * n / h), er, zdiff))
     # 62 mil FR-4: stripline pairs (b = 62 mil, each board (62 − t)/2) and a few microstrip pairs.
     for oz in (0.5, 1):
         t = oz_mil(oz)

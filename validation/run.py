@@ -359,11 +359,19 @@ def report(prog, cache, model_program, lines_cache):
     sessions = cache.get("sessions", [])
     solver_seconds = sum(s["seconds"] for s in solutions.values())
     out.append("# How far the impedance formulas stand from a field solution\n")
+    lines_seconds = sum(s["seconds"] for s in lines_cache["solutions"].values())
+    lines_wall = sum(s["wall_seconds"] for s in lines_cache.get("sessions", []))
+    counts = lines_report.counts(lines_cache)
     out.append(
         "Made by `python3 validation/run.py` (the atlc finite-difference field solver against the\n"
-        "built `kelovard`, driven through its dialogue). Deviation = (program − solver) / solver.\n"
-        f"The solver's runs took {solver_seconds / 3600:.2f} h of processor time; the whole validation took "
-        f"{sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of wall time on 9 cores.\n")
+        "built `kelovard`, driven through its dialogue, and the line library). Deviation = (program or\n"
+        "model − solver) / solver. The single-line study's solver runs took "
+        f"{solver_seconds / 3600:.2f} h of processor time ({sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of\n"
+        f"wall time on up to 9 cores), the pairs' and coplanar lines' {lines_seconds / 3600:.2f} h "
+        f"({lines_wall / 60:.0f} min on 5 to 6 cores).\n\n"
+        f"Distinct cross-sections solved: {distinct_single(first, later, solutions)} single-line cross-sections in the "
+        "deviation tables (each stripline geometry is solved once in vacuum and shown at three εr: it counts once), "
+        f"plus the 5 zero-thickness striplines and the round-trip sections; {counts}.\n")
     method_at = len(out)
     out.append(METHOD)
 
@@ -538,6 +546,11 @@ def report(prog, cache, model_program, lines_cache):
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
     return summary
+
+
+def distinct_single(first, later, solutions):
+    """Solved single-line cross-sections of the deviation tables (a stripline geometry counts once)."""
+    return sum(1 for g in first + later if not g.thin and Solution(g, solutions).ok)
 
 
 def narrow_and_far_sections(solutions):

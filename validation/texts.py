@@ -134,8 +134,11 @@ Figures from the tables above; "low" and "high" are the program against the fiel
   {high(de("M62", (0, 1), 10))}. A line designed there has a higher impedance than the program shows;
   to land on a target there, ask the program for a target lower by the Z0 figure of that W/h, or check
   with a field solver. The program's phase for a given length is long by about half the εeff figure.
-- **Microstrip, wide strips: good.** For W/h ≥ 1.5 Z0 is within {_span(dz("M62", (1.5, 99)))} on the 62 mil
-  board and {_span(dz("M10", (1.5, 99)))} on the 10 mil board (the lower end at εr = 10).
+- **Microstrip, wide strips: Z0 good, but εeff still high on thin high-εr boards.** For W/h ≥ 1.5 Z0 is
+  within {_span(dz("M62", (1.5, 99)))} on the 62 mil board and {_span(dz("M10", (1.5, 99)))} on the 10 mil board
+  (the lower end at εr = 10). On the 10 mil board, though, εeff still reads {_span(de("M10", (1.5, 3.1), 10))}
+  high for W/h 1.5 to 3 at εr = 10 ({_span(de("M10", (1.5, 3.1), 4.5))} at εr = 4.5): the program's
+  phase and delay of such a line are long by about half that, even where its Z0 is right.
 - **Stripline: good except where the strip is about as narrow as it is thick.** For W/h ≥ 0.7 Z0 is within
   {_span(dz("S10", (0.7, 99), 2.2))} (10 mil) and {_span(dz("S31", (0.7, 99), 2.2))} (31 mil), no more than the solver's own
   reach (see the zero-thickness check, where the solver reads {_span([p["solver"] for p in thin])}). For W/h ≤ 0.2
