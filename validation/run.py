@@ -545,6 +545,7 @@ def report(prog, cache, model_program, lines_cache):
     with open(RESULTS, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
     plot(plot_rows)
+    plot_modern(points)
     return summary
 
 
@@ -612,6 +613,31 @@ def plot(plot_rows):
         return
     script = os.path.join(HERE, "deviation.gp")
     subprocess.run(["gnuplot", "-e", f"data='{PLOT_DATA}'; out='{PLOT}'; blocks={len(plot_rows)}", script], check=True)
+
+
+def plot_modern(points):
+    """modern_single.png: the line library's single-line ΔZ0 against W/h, one colour per board and εr."""
+    data = os.path.join(HERE, "modern_single.dat")
+    blocks = []
+    with open(data, "w", encoding="utf-8") as f:
+        for board in ("S10", "S31", "M10", "M62"):
+            for eps in EPSILONS:
+                if board.startswith("S") and eps != EPSILONS[0]:
+                    continue  # the stripline's deviation is the same for every εr
+                rows = sorted((p["u"], p["dzm"]) for p in points if p["board"] == board and p["eps"] == eps)
+                if not rows:
+                    continue
+                label = (f"stripline {board_height(board)} mil (Wheeler), any εr" if board.startswith("S")
+                         else f"microstrip {board_height(board)} mil (HJ), εr {eps}")
+                blocks.append(label)
+                f.write(f'"{label}" ""\n' + "".join(f"{u:.4f} {d:.3f}\n" for u, d in rows) + "\n\n")
+    if not blocks or shutil.which("gnuplot") is None:
+        return
+    subprocess.run(["gnuplot", "-e", f"data='{data}'; out='{os.path.join(HERE, 'modern_single.png')}'; "
+                    f"blocks={len(blocks)}; boards={len(blocks)}; "
+                    "title='Modern single-line models (line library) against the atlc field solver, 1 oz'; "
+                    "xlabel='W / h   (strip width over board thickness)'",
+                    os.path.join(HERE, "lines.gp")], check=True)
 
 
 def all_geometries(prog):
