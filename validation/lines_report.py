@@ -210,12 +210,21 @@ def plot(family, rows, path_png):
 CACHE = os.path.join(HERE, "solutions_lines.json")
 
 
-def load_cache(path=CACHE):
+def cache_files():
+    import glob
+    return sorted(glob.glob(os.path.join(HERE, "solutions_lines*.json")))
+
+
+def load_cache():
+    """Every solutions_lines*.json beside this file, as one cache (a solve found twice is the same)."""
     import json
-    if os.path.exists(path):
+    data = {"solutions": {}, "sessions": []}
+    for path in cache_files():
         with open(path, encoding="utf-8") as f:
-            return json.load(f)
-    return {"solutions": {}, "sessions": []}
+            part = json.load(f)
+        data["solutions"].update(part["solutions"])
+        data["sessions"] += part.get("sessions", [])
+    return data
 
 
 def distinct(cases):
@@ -285,6 +294,9 @@ def sections(cache, model_program, texts):
             a, b = stats([r.d[key] for r in use]), stats([r.d[alt] for r in use])
             variant_rows.append(f"| {label} | {len(use)} | {this_form} | {a[0]:+.2f} | {a[2]:.2f} | {other_form} "
                                 f"| {b[0]:+.2f} | {b[2]:.2f} |")
+            closer = sum(1 for r in use if abs(r.d[key]) < abs(r.d[alt]))
+            figures.setdefault("variants", []).append(dict(label=label, n=len(use), this=this_form, other=other_form,
+                                                           a=a, b=b, closer=closer))
     out.append("\n### Summary of the line library against the solver\n")
     out.append(texts["summary"])
     out.append("| Model | Cross-sections solved | Quantity | Largest Δ (%) | Median Δ (%) | Median abs Δ (%) "
@@ -297,6 +309,12 @@ def sections(cache, model_program, texts):
                "| Largest Δ (%) | Median abs Δ (%) |")
     out.append("|---|---:|---|---:|---:|---|---:|---:|")
     out += variant_rows
+    out.append("")
+    for v in figures.get("variants", []):
+        better = v["a"][2] < v["b"][2]
+        out.append(f"- {v['label']}: {'the library’s form' if better else 'the other form'} is closer to the solver "
+                   f"(median |Δ| {v['a'][2]:.2f} % against {v['b'][2]:.2f} %, largest {v['a'][0]:+.2f} % against "
+                   f"{v['b'][0]:+.2f} %; closer on {v['closer']} of {v['n']} cross-sections).")
     for family in ("CMS", "CSL", "CPW", "GCPW"):
         triples, solved, no_result = per_family[family]
         out.append(f"\n### {ls.FAMILIES[family]}\n")

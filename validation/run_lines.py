@@ -20,6 +20,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lines_report  # noqa: E402
 import lines_study  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -83,16 +84,23 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--timeout", type=float, default=1800)
     parser.add_argument("--families", default="CMS,CSL,CPW,GCPW")
+    parser.add_argument("--cache", default=CACHE, help="the cache to solve into (the report reads every "
+                        "solutions_lines*.json beside it)")
     args = parser.parse_args()
-    data = load_cache()
+    data = load_cache(args.cache)
+    # What another cache already holds is not solved again.
+    for path in lines_report.cache_files():
+        if os.path.abspath(path) != os.path.abspath(args.cache):
+            for key, value in load_cache(path)["solutions"].items():
+                data["solutions"].setdefault(key, value)
     failed = []
     if args.solve:
         start = time.monotonic()
         cases = [c for c in lines_study.designs() if c.family in args.families.split(",")]
-        failed = solve_all(cases, data, args.jobs, args.timeout)
+        failed = solve_all(cases, data, args.jobs, args.timeout, args.cache)
         data["sessions"].append({"wall_seconds": round(time.monotonic() - start), "jobs": args.jobs,
                                  "ended": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())})
-        save_cache(data)
+        save_cache(data, args.cache)
     if failed:
         print(f"{len(failed)} solver runs failed:", *failed, sep="\n  ")
         return 1

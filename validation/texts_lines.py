@@ -142,10 +142,14 @@ def weak_section(figures, points):
     out.append(f"""- **Coupled stripline: Zodd high and Zeven low for the narrow strips of PCB pairs.** With S < 5t (Cohn's
   (22)) ΔZodd is {_all(tight, "zodd")} and ΔZeven {_all(tight, "zeven")}; with S ≥ 5t ΔZodd is
   {_all(loose, "zodd")} and ΔZeven {_all(loose, "zeven")}. By copper, ΔZodd {_group(csl, "zodd", copper, oz)}.""")
+    gone = sorted(c.s / c.t for c, _, _ in no_cpw)
+    kept = sorted(r.case.s / r.case.t for r in cpw)
+    declined = (f" It declines {len(no_cpw)} of the cross-sections here (S/t = {gone[0]:.2f} to {gone[-1]:.2f}; the "
+                f"narrowest slot it still answers is S/t = {kept[0]:.2f}): the strip widening of its thickness "
+                "correction closes slots of about 2.5t and less, common with 1 oz and 4 mil slots."
+                if gone and kept else "")
     out.append(f"""- **Coplanar waveguide without back metal:** ΔZ0 {_all(cpw, "z0")}, Δεeff {_all(cpw, "eeff")}; by board
-  {_group(cpw, "z0", lambda r: r.case.h, mil)}. For slots narrower than the strip widening of the thickness
-  correction (S below about 2.6t: {len(no_cpw)} of the cross-sections here, slots of 3.7 to 3.8 mil with 1 oz)
-  the model gives no result at all.""")
+  {_group(cpw, "z0", lambda r: r.case.h, mil)}.{declined}""")
     out.append(f"""- **Conductor-backed coplanar waveguide:** ΔZ0 {_all(gcpw, "z0")}, Δεeff {_all(gcpw, "eeff")}; by board
   {_group(gcpw, "z0", lambda r: r.case.h, mil)}.""")
     out.append(f"""- **Microstrip (Hammerstad-Jensen with its thickness increments):** on the single-line cross-sections
