@@ -286,6 +286,9 @@ class Solution:
             spread = abs(corrections[0] - corrections[1]) if len(corrections) > 1 else 0.0
             # Fitted out to 32h the open line comes out lower: the change, as a fraction of Z.
             tail = far_tail(geometry, solved, field, cache)
+            if tail is None:  # the far box, or the 10 mil board's to go by, is not solved yet
+                self.ok = False
+                return
             self.far_tail[field] = tail
             correction = corrections[0] + (tail or 0.0) * value
             self.open16 = getattr(self, "open16", {})
@@ -589,8 +592,14 @@ def narrow_and_far_sections(solutions):
             continue
         fit16, fit16_air = s.open16["z"], s.open16["z_air"]
         z_air = s.z * math.sqrt(s.eps)
+        transferred = ""
+        if g.board != "M10":
+            # What the transfer from the 10 mil board would have given here, as a check of it.
+            moved = Geometry(g.board, g.base, g.copper_px, g.half_px, g.epsilon_r, far=False)
+            tail = far_tail(moved, {}, "z", solutions)
+            transferred = f" (from the 10 mil board: {tail * 100:+.2f})" if tail is not None else ""
         out.append(f"| {g.height} mil | {g.epsilon_r} | {g.width / g.height:.3f} | {fit16:.3f} | {s.z:.3f} "
-                   f"| {percent(s.z, fit16):+.2f} | {percent(z_air, fit16_air):+.2f} |")
+                   f"| {percent(s.z, fit16):+.2f}{transferred} | {percent(z_air, fit16_air):+.2f} |")
     return out
 
 
