@@ -325,7 +325,11 @@ def sections(cache, model_program, texts):
             missing = [c for c, s, _ in triples if c.h == h and not s.ok]
             if not rows and not missing:
                 continue
-            out.append(f"\n#### {ls.FAMILIES[family]}, h = {h:.4g} mil\n")
+            spacing = ""
+            if family == "CSL":
+                spacings = sorted({round(c.b, 2) for c, _, _ in triples if c.h == h})
+                spacing = " (b = 2h + t = " + ", ".join(f"{b:g}" for b in spacings) + " mil)"
+            out.append(f"\n#### {ls.FAMILIES[family]}, h = {h:.4g} mil{spacing}\n")
             out.append(model_answers_line(family) + "\n")
             rows.sort(key=lambda r: (r.case.t, r.case.er, r.case.s, r.case.w))
             gone = [(c, s, m) for c, s, m in no_result if c.h == h]

@@ -327,7 +327,7 @@ def far_tail(geometry, solved, field, cache):
     for u in WIDTH_RATIOS:
         g = grid_geometry("M10", eps, u, finer=False)
         if all(k in cache for k, _, _ in g.bitmaps()):
-            s = {(a[1], a[4]): cache[k][field] / 2 for k, a, _ in g.bitmaps()}
+            s = {(a[1], a[4]): {f: cache[k][f] / 2 for f in ("z", "z_air")} for k, a, _ in g.bitmaps()}
             points.append((math.log(g.width / g.height), far_tail(g, s, field, cache)))
     if not points:
         return None
