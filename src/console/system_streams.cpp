@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kelovard {
 
@@ -13,24 +14,48 @@ std::error_code streamFailure(const std::streambuf* buffer) {
   return reporting != nullptr ? reporting->failure() : std::error_code{};
 }
 
+namespace {
+
+// A non-blocking descriptor (one that a terminal, an editor or a job runner
+// shares with the program) that cannot take or give bytes just now.
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits, as long as it takes, until `fd` is ready for `events`: a reader that
+// is behind or a typist who is slow is not a failure. Ready also means an
+// error or a hang-up on the descriptor, which the next transfer then reports.
+// Returns the reason when the wait itself fails.
+std::error_code awaitReady(const DescriptorCalls& calls, int fd, short events) {
+  for (;;) {
+    pollfd watched{fd, events, 0};
+    if (calls.poll(&watched, 1, -1) >= 0) return {};
+    if (errno != EINTR) return std::error_code(errno, std::system_category());
+  }
+}
+
+}  // namespace
+
 FileDescriptorInput::int_type FileDescriptorInput::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (failure_) return traits_type::eof();
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t got = calls_.read(fd_, buffer_.data(), buffer_.size());
     if (got > 0) {
       setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
       return traits_type::to_int_type(*gptr());
     }
     if (got == 0) return traits_type::eof();
-    if (errno != EINTR) {
-      failure_ = std::error_code(errno, std::system_category());
-      return traits_type::eof();
-    }
+    const int error = errno;
+    if (error == EINTR) continue;
+    failure_ = wouldBlock(error) ? awaitReady(calls_, fd_, POLLIN)
+                                 : std::error_code(error, std::system_category());
+    if (failure_) return traits_type::eof();
   }
 }
 
-FileDescriptorOutput::FileDescriptorOutput(int fd) : fd_(fd) {
+FileDescriptorOutput::FileDescriptorOutput(int fd, DescriptorCalls calls)
+    : fd_(fd), calls_(std::move(calls)) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -42,13 +67,15 @@ bool FileDescriptorOutput::drain() {
   const char* next = pbase();
   const char* const end = pptr();
   while (!failure_ && next < end) {
-    const ssize_t put = ::write(fd_, next, static_cast<std::size_t>(end - next));
+    const ssize_t put = calls_.write(fd_, next, static_cast<std::size_t>(end - next));
     if (put > 0) {
-      next += put;
+      next += put;  // a short write goes on with what is left
     } else if (put == 0) {
       failure_ = std::make_error_code(std::errc::io_error);  // no progress: never spin
-    } else if (errno != EINTR) {
-      failure_ = std::error_code(errno, std::system_category());
+    } else if (const int error = errno; wouldBlock(error)) {
+      failure_ = awaitReady(calls_, fd_, POLLOUT);
+    } else if (error != EINTR) {
+      failure_ = std::error_code(error, std::system_category());
     }
   }
   // What could not be written is dropped: after a failure nothing more goes out.

@@ -3,9 +3,15 @@
 // reason when a read or a write fails, so a lost answer or a lost result line
 // can be reported as what it is (a full disk, a closed stream, a directory).
 
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <streambuf>
+#include <utility>
 #include <system_error>
 
 namespace kelovard {
@@ -23,11 +29,22 @@ class FailureReporting {
 /// The system's reason a stream failed, when its buffer can tell one.
 std::error_code streamFailure(const std::streambuf* buffer);
 
+/// The system calls the descriptor buffers make, with the system's own
+/// semantics (-1 and errno on failure). The real calls unless a test puts in
+/// short transfers, interruptions, descriptors that would block, or failures.
+struct DescriptorCalls {
+  std::function<ssize_t(int fd, void* data, std::size_t size)> read = ::read;
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write = ::write;
+  std::function<int(pollfd* fds, nfds_t count, int timeoutMs)> poll = ::poll;
+};
+
 /// Buffered reading from a file descriptor. A failed read ends the input and is
-/// kept as `failure()`; an interrupted read is retried.
+/// kept as `failure()`; an interrupted read is retried, and a read that would
+/// block (a non-blocking descriptor with nothing to read yet) waits for input.
 class FileDescriptorInput final : public std::streambuf, public FailureReporting {
  public:
-  explicit FileDescriptorInput(int fd) : fd_(fd) {}
+  explicit FileDescriptorInput(int fd, DescriptorCalls calls = {})
+      : fd_(fd), calls_(std::move(calls)) {}
   std::error_code failure() const override { return failure_; }
 
  protected:
@@ -35,15 +52,19 @@ class FileDescriptorInput final : public std::streambuf, public FailureReporting
 
  private:
   int fd_;
+  DescriptorCalls calls_;
   std::error_code failure_;
   std::array<char, 65536> buffer_{};
 };
 
-/// Buffered writing to a file descriptor. Once a write fails nothing more is
-/// written; the failure is kept as `failure()` and shows as a bad stream.
+/// Buffered writing to a file descriptor. A short write goes on from where it
+/// stopped, an interrupted one is retried, and one that would block (a
+/// non-blocking descriptor whose reader is behind) waits until it can go on.
+/// Once a write fails nothing more is written; the failure is kept as
+/// `failure()` and shows as a bad stream.
 class FileDescriptorOutput final : public std::streambuf, public FailureReporting {
  public:
-  explicit FileDescriptorOutput(int fd);
+  explicit FileDescriptorOutput(int fd, DescriptorCalls calls = {});
   ~FileDescriptorOutput() override;
   FileDescriptorOutput(const FileDescriptorOutput&) = delete;
   FileDescriptorOutput& operator=(const FileDescriptorOutput&) = delete;
@@ -58,6 +79,7 @@ class FileDescriptorOutput final : public std::streambuf, public FailureReportin
   bool drain();
 
   int fd_;
+  DescriptorCalls calls_;
   std::error_code failure_;
   std::array<char, 65536> buffer_{};
 };

@@ -129,6 +129,47 @@ TEST(Dialogue, RequestWithoutAFiniteResultLeavesBothRecordsAsTheyWere) {
   }
 }
 
+TEST(Dialogue, LineLengthWithoutAFinitePhaseLeavesTheNextRequestAsItWas) {
+  // A line held at 1 GHz on a board in cm; a line-length request at a new
+  // frequency whose length, 3E38 cm, has no finite phase; then a request at the
+  // held frequency. That request must show what it shows without the failed
+  // one in between: the failed request's frequency, case and open end are gone.
+  struct Row {
+    const char* what;
+    std::vector<std::string> line;
+    std::vector<std::string> failing;
+    const char* phase;  // shown by the next request, at 1 GHz
+  };
+  const std::vector<std::string> microstrip = {"2", "2", "62", "1", "4.5", "1", "50"};
+  const std::vector<std::string> stripline = {"1", "2", "10", "1", "4.5", "1", "50"};
+  const Row rows[] = {
+      {"microstrip, terminated", microstrip, {"2", "3", "1", "3E38"}, "84.2"},
+      {"microstrip, open", microstrip, {"2", "3", "3", "3E38"}, "84.2"},
+      {"stripline, terminated", stripline, {"2", "3", "1", "3E38"}, "95.6"},
+      {"stripline, open", stripline, {"2", "3", "3", "3E38"}, "95.6"},
+  };
+  const std::vector<std::string> held = {"2", "1", "", "90"};
+  const std::vector<std::string> next = {"2", "", "3", "3.75", "5"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const DialogueRun reference(row.line + held + next);
+    const DialogueRun run(row.line + held + row.failing + next);
+    ASSERT_EQ(reference.status, 0);
+    EXPECT_EQ(run.status, 0);
+    const std::string& screen = run.out.str();
+    EXPECT_NE(screen.find("Line length /cm =      No valid result for these values.\n"),
+              std::string::npos);
+    // The next request, from its frequency question to the quit.
+    const std::string& expected = reference.out.str();
+    const std::string nextScreen = screen.substr(screen.rfind("Freq/GHz"));
+    EXPECT_EQ(nextScreen, expected.substr(expected.rfind("Freq/GHz")));
+    EXPECT_NE(nextScreen.find("Phase angle =   " + std::string(row.phase) + " deg"),
+              std::string::npos);
+    EXPECT_EQ(run.session.geometry, reference.session.geometry);
+    EXPECT_EQ(run.session.state, reference.session.state);
+  }
+}
+
 TEST(Dialogue, NegativeFrequencyStillGivesATerminatedLineLength) {
   // The length is finite, just negative, and does not fit its field.
   const DialogueRun run(kMicrostrip50 + std::vector<std::string>{"2", "-1", "", "90", "5"});

@@ -12,8 +12,14 @@
 # empty lines only where the dialogue puts them, and the end message right
 # below the last answer, with exit status 0.
 # With KELOVARD_REGENERATE=1 the screen is written to EXPECTED instead (review
-# the change with git diff); the checks still run.
+# the change with git diff); the checks still run. Under CI it refuses to run
+# with KELOVARD_REGENERATE set: CI compares, it never rewrites.
 set -euo pipefail
+if [[ -n ${CI-} && -n ${KELOVARD_REGENERATE+set} ]]; then
+  echo "run_screen.sh: KELOVARD_REGENERATE is set under CI (CI=$CI): the expected screen is" \
+    "not rewritten in CI. Unset KELOVARD_REGENERATE." >&2
+  exit 1
+fi
 
 program=$1 road=$2 expected=$3
 export LC_ALL=C.UTF-8 # the screen holds box-drawing characters; columns count characters

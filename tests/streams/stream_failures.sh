@@ -2,7 +2,7 @@
 # Runs the real program where its standard streams fail and checks that the
 # failure ends the run with status 1 and the system's reason on standard error.
 #   stream_failures.sh PROGRAM CASE
-# CASE: full_disk | closed_output | directory_input | broken_pipe
+# CASE: full_disk | closed_output | directory_input | broken_pipe | file_too_large
 set -u
 program=$1
 case_name=$2
@@ -48,6 +48,18 @@ case "$case_name" in
      exit "${PIPESTATUS[0]}")
     status=$?
     expected_err=$(report "Error: cannot write the output: Broken pipe.")
+    ;;
+  file_too_large)
+    # An output file that may grow to one byte less than the whole screen (a
+    # limit its caller set): every prompt is written, but the last line, written
+    # at the quit, does not fit. With SIGXFSZ ignored, as a caller may start the
+    # program, the write fails with EFBIG; the lost line is not a success.
+    screen="$here/../transcripts/microstrip_typical.out"
+    limit=$(($(wc -c < "$screen") - 1))
+    (trap '' XFSZ; exec prlimit --fsize="$limit" "$program" < "$answers" > "$scratch/out" 2> "$scratch/err")
+    status=$?
+    expected_err=$(report "Error: cannot write the output: File too large.")
+    expect_equal "standard output" "$(od -c "$scratch/out")" "$(head -c "$limit" "$screen" | od -c)"
     ;;
   *)
     echo "unknown case $case_name"; exit 2 ;;

@@ -63,11 +63,41 @@ TEST(MicrostripEffective, ContinuousAcrossBothBoundaries) {
   EXPECT_NEAR(narrow.widthLog, wide.widthLog, 1e-7);
 }
 
-TEST(MicrostripEffective, AirBoardHasPermittivityOne) {
-  for (float u : {0.1f, 1.0f, 3.0f}) {
-    for (float t : {0.0f, 0.00356f, 0.0142f}) {
-      EXPECT_FLOAT_EQ(microstripEffective(u, 0.15748f, t, 1.0f, kPi).epsilonEff, 1.0f);
-    }
+TEST(MicrostripEffective, FillingTermOnBoardsOfLowAndHighPermittivity) {
+  // On an air board every filling term gives 1, so the permittivity of air
+  // shows nothing of the term: boards of er 2.2 and 10.2 on the 62 mil height,
+  // with narrow, boundary and wide strips of bare, 1 oz and 4 oz copper, do.
+  // References evaluated in double from the formula, with the filling term and
+  // the permittivity rounded to single precision where they are stored.
+  const float h = 0.15748f;
+  struct Row {
+    float er;
+    float u;
+    float t;
+    float fillingTerm;
+    float epsilonEff;
+  };
+  const Row rows[] = {
+      {2.2f, 0.1f, 0.0f, 0.0454545468f, 1.67398548f},
+      {2.2f, 0.1f, 0.0142f, 0.0143739441f, 1.63668871f},
+      {2.2f, 1.0f, 0.0f, 0.138675049f, 1.76641011f},
+      {2.2f, 1.0f, 0.0142f, 0.128846496f, 1.75461578f},
+      {2.2f, 3.0f, 0.0f, 0.223606795f, 1.86832821f},
+      {2.2f, 3.0f, 0.0142f, 0.217932284f, 1.86151874f},
+      {10.2f, 0.1f, 0.0f, 0.0454545468f, 6.16722155f},
+      {10.2f, 0.1f, 0.0142f, 0.0143739441f, 5.88127995f},
+      {10.2f, 1.0f, 0.0f, 0.138675049f, 6.87581015f},
+      {10.2f, 1.0f, 0.0142f, 0.128846496f, 6.78538752f},
+      {10.2f, 3.0f, 0.0f, 0.223606795f, 7.65718222f},
+      {10.2f, 3.0f, 0.0142f, 0.217932284f, 7.60497665f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "er " << row.er << ", u " << row.u << ", t " << row.t);
+    const MicrostripEffective effective = microstripEffective(row.u, h, row.t, row.er, kPi);
+    EXPECT_FLOAT_EQ(effective.fillingTerm, row.fillingTerm);
+    EXPECT_FLOAT_EQ(effective.epsilonEff, row.epsilonEff);
+    // The same strip in air: 1 whatever the term.
+    EXPECT_FLOAT_EQ(microstripEffective(row.u, h, row.t, 1.0f, kPi).epsilonEff, 1.0f);
   }
 }
 

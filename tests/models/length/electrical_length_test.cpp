@@ -90,6 +90,82 @@ TEST(LineLengthAndPhase, WorkedConversionsAndRoundTrips) {
   }
 }
 
+// Reference values below were evaluated independently in double, term by term
+// in the order the formulas are written, and rounded to single precision where
+// the program stores (x, dL and C; an entered length in cm; the length and phase
+// results). They agree with the program to within four single-precision steps.
+
+TEST(OpenEnd, StriplineExtensionAcrossBoardsAndFrequencies) {
+  struct Row {
+    const char* name;
+    float b, w, er, f, z;
+    float x;
+    double theta;
+    float extensionCm;
+    float capacitancePf;
+  };
+  const Row rows[] = {
+      {"62 mil 1 oz boards, 0.05 cm strip, er 4.5, 75 ohm, 10 GHz", 0.31852f, 0.05f, 4.5f, 10.0f,
+       75.0f, 0.0702768564f, 0.312231833, 0.0322388336f, 0.0300911125f},
+      {"1.6 mm boards, 0.0546 cm strip, er 2.2, 50 ohm, 5 GHz", 0.32356f, 0.0546f, 2.2f, 5.0f, 50.0f,
+       0.0713888556f, 0.110884381, 0.0327644721f, 0.0320743918f},
+      {"10 mil boards, 0.2 cm strip, er 10.2, 25 ohm, 0.1 GHz", 0.05436f, 0.2f, 10.2f, 0.1f, 25.0f,
+       0.0119937519f, 0.000802257391, 0.011030416f, 0.0465013869f},
+      {"b 10 cm, W 1 cm, er 4, 50 ohm, 1.5 GHz: theta just below pi / 2", 10.0f, 1.0f, 4.0f, 1.5f,
+       50.0f, 2.20635605f, 1.38629436, 1.78736937f, 2.35932755f},
+      {"b 10 cm, W 1 cm, er 4, 50 ohm, 2 GHz: theta past pi / 2", 10.0f, 1.0f, 4.0f, 2.0f, 50.0f,
+       2.20635605f, 1.84839248, -1.11969674f, -1.47799969f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const StriplineOpenEnd open = striplineOpenEndTerms(row.b, row.w, row.er, row.f, row.z, kPi);
+    EXPECT_FLOAT_EQ(open.x, row.x);
+    EXPECT_NEAR(open.theta, row.theta, 1e-8 * row.theta);
+    EXPECT_FLOAT_EQ(open.end.extensionCm, row.extensionCm);
+    EXPECT_FLOAT_EQ(open.end.capacitancePf, row.capacitancePf);
+  }
+}
+
+TEST(LineLengthAndPhase, InchesAndCentimetres) {
+  // The stripline open ends of the first two rows above, and the microstrip of
+  // the 62 mil board.
+  const float stripDl10GHz = 0.0322388336f;
+  const float stripDl5GHz = 0.0327644721f;
+  const float microDl = 0.0611592f;
+  struct Row {
+    const char* name;
+    float surfaceUnitCm;
+    float permittivity;
+    float frequency;
+    float extensionCm;
+    float phaseDeg;
+    float length;  // for the phase, surface units
+    float lengthGiven;
+    float phase;  // for the length given, degrees
+  };
+  const Row rows[] = {
+      {"inch, terminated, er 4.5, 2.4 GHz", kInch, 4.5f, 2.4f, 0.0f, 45.0f, 0.289988011f, 1.0f,
+       155.178833f},
+      {"inch, open stripline end, er 4.5, 10 GHz", kInch, 4.5f, 10.0f, stripDl10GHz, 180.0f,
+       0.265696049f, 0.5f, 331.49588f},
+      {"cm, terminated, eeff 3.38776, 1 GHz", 1.0f, 3.38776f, 1.0f, 0.0f, 90.0f, 4.07478714f, 4.0f,
+       88.3481674f},
+      {"cm, open microstrip end, eeff 3.38776, 3 GHz", 1.0f, 3.38776f, 3.0f, microDl, 270.0f,
+       4.01362801f, 12.5f, 832.316528f},
+      {"cm, open stripline end, er 2.2, 5 GHz", 1.0f, 2.2f, 5.0f, stripDl5GHz, 30.0f,
+       0.304335445f, 0.3f, 29.6141701f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FLOAT_EQ(lengthForPhase(row.phaseDeg, row.frequency, row.permittivity, row.extensionCm,
+                                   row.surfaceUnitCm),
+                    row.length);
+    EXPECT_FLOAT_EQ(phaseForLength(toCm(row.lengthGiven, row.surfaceUnitCm), row.extensionCm,
+                                   row.permittivity, row.frequency),
+                    row.phase);
+  }
+}
+
 TEST(LineLengthAndPhase, QuarterWaveInCmIsExact) {
   // er 4 at 1 GHz: 90 deg is a quarter of 30 / 2 cm, and back; both are exact in binary.
   EXPECT_EQ(lengthForPhase(90.0f, 1.0f, 4.0f, 0.0f, 1.0f), 3.75f);

@@ -1,0 +1,138 @@
+// Cost of the line library: one analysis of each model (static and, where the model has it,
+// dispersive) and each synthesis, with the analyses a synthesis took as a counter. Goals: a
+// single line under 1 µs, a pair under 3 µs, a synthesis under 30 analyses.
+
+#include <benchmark/benchmark.h>
+
+#include "lines/lines.h"
+
+namespace {
+
+using namespace kelovard::lines;
+
+constexpr double kMm = 1e-3;
+constexpr double kUm = 1e-6;
+
+// Boards engineers use: 1.6 mm and 0.2 mm FR-4 with 35 µm copper.
+const Microstrip kMicrostrip{0.36 * kMm, 0.2 * kMm, 35 * kUm, 4.3};
+const CoupledMicrostrip kCoupledMicrostrip{0.26 * kMm, 0.2 * kMm, 0.2 * kMm, 35 * kUm, 4.3};
+const Stripline kStripline{0.15 * kMm, 0.505 * kMm, 35 * kUm, 4.3};
+const CoupledStripline kCoupledStripline{0.12 * kMm, 0.2 * kMm, 0.505 * kMm, 35 * kUm, 4.3};
+const Coplanar kCoplanar{1 * kMm, 0.2 * kMm, 1.6 * kMm, 35 * kUm, 4.5};
+
+// Runs `analyse` on a copy of `input` the optimiser cannot see through.
+template <class Input, class Analyse>
+void analysis(benchmark::State& state, Input input, Analyse analyse) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(input);
+    auto result = analyse(input);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Microstrip(benchmark::State& state) {
+  analysis(state, kMicrostrip, [](const Microstrip& l) { return analyseMicrostrip(l); });
+}
+void BM_MicrostripAt10GHz(benchmark::State& state) {
+  analysis(state, kMicrostrip, [](const Microstrip& l) { return analyseMicrostrip(l, 10e9); });
+}
+void BM_CoupledMicrostrip(benchmark::State& state) {
+  analysis(state, kCoupledMicrostrip,
+           [](const CoupledMicrostrip& p) { return analyseCoupledMicrostrip(p); });
+}
+void BM_CoupledMicrostripAt10GHz(benchmark::State& state) {
+  analysis(state, kCoupledMicrostrip,
+           [](const CoupledMicrostrip& p) { return analyseCoupledMicrostrip(p, 10e9); });
+}
+void BM_Stripline(benchmark::State& state) {
+  analysis(state, kStripline, [](const Stripline& l) { return analyseStripline(l); });
+}
+void BM_StriplineZeroThickness(benchmark::State& state) {
+  Stripline bare = kStripline;
+  bare.thickness = 0.0;
+  analysis(state, bare, [](const Stripline& l) { return analyseStripline(l); });
+}
+void BM_CoupledStripline(benchmark::State& state) {
+  analysis(state, kCoupledStripline,
+           [](const CoupledStripline& p) { return analyseCoupledStripline(p); });
+}
+void BM_Coplanar(benchmark::State& state) {
+  analysis(state, kCoplanar, [](const Coplanar& l) { return analyseCoplanar(l); });
+}
+void BM_GroundedCoplanar(benchmark::State& state) {
+  analysis(state, kCoplanar, [](const Coplanar& l) { return analyseGroundedCoplanar(l); });
+}
+
+// Runs a synthesis and reports the analyses it took.
+template <class Synthesise>
+void synthesis(benchmark::State& state, double target, Synthesise synthesise) {
+  int analyses = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(target);
+    const auto solution = synthesise(target);
+    analyses = solution.analyses;
+    benchmark::DoNotOptimize(solution);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["analyses"] = analyses;
+}
+
+void BM_SynthMicrostripWidth(benchmark::State& state) {
+  synthesis(state, 50, [](double z) { return microstripWidth(z, kMicrostrip); });
+}
+void BM_SynthMicrostripWidthAt10GHz(benchmark::State& state) {
+  synthesis(state, 50, [](double z) { return microstripWidth(z, kMicrostrip, 10e9); });
+}
+void BM_SynthStriplineWidth(benchmark::State& state) {
+  synthesis(state, 50, [](double z) { return striplineWidth(z, kStripline); });
+}
+void BM_SynthCoplanarWidth(benchmark::State& state) {
+  synthesis(state, 50, [](double z) { return coplanarWidth(z, kCoplanar); });
+}
+void BM_SynthGroundedCoplanarWidth(benchmark::State& state) {
+  synthesis(state, 50, [](double z) { return groundedCoplanarWidth(z, kCoplanar); });
+}
+void BM_SynthCoupledMicrostripWidth(benchmark::State& state) {
+  synthesis(state, 100, [](double z) { return coupledMicrostripWidth(z, kCoupledMicrostrip); });
+}
+void BM_SynthCoupledMicrostripGap(benchmark::State& state) {
+  synthesis(state, 100, [](double z) { return coupledMicrostripGap(z, kCoupledMicrostrip); });
+}
+void BM_SynthCoupledMicrostripModes(benchmark::State& state) {
+  synthesis(state, 45, [](double z) { return coupledMicrostripModes(70, z, kCoupledMicrostrip); });
+}
+void BM_SynthCoupledStriplineWidth(benchmark::State& state) {
+  synthesis(state, 100, [](double z) { return coupledStriplineWidth(z, kCoupledStripline); });
+}
+void BM_SynthCoupledStriplineGap(benchmark::State& state) {
+  synthesis(state, 100, [](double z) { return coupledStriplineGap(z, kCoupledStripline); });
+}
+void BM_SynthCoupledStriplineModes(benchmark::State& state) {
+  synthesis(state, 45, [](double z) { return coupledStriplineModes(60, z, kCoupledStripline); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_Microstrip);
+BENCHMARK(BM_MicrostripAt10GHz);
+BENCHMARK(BM_CoupledMicrostrip);
+BENCHMARK(BM_CoupledMicrostripAt10GHz);
+BENCHMARK(BM_Stripline);
+BENCHMARK(BM_StriplineZeroThickness);
+BENCHMARK(BM_CoupledStripline);
+BENCHMARK(BM_Coplanar);
+BENCHMARK(BM_GroundedCoplanar);
+BENCHMARK(BM_SynthMicrostripWidth);
+BENCHMARK(BM_SynthMicrostripWidthAt10GHz);
+BENCHMARK(BM_SynthStriplineWidth);
+BENCHMARK(BM_SynthCoplanarWidth);
+BENCHMARK(BM_SynthGroundedCoplanarWidth);
+BENCHMARK(BM_SynthCoupledMicrostripWidth);
+BENCHMARK(BM_SynthCoupledMicrostripGap);
+BENCHMARK(BM_SynthCoupledMicrostripModes);
+BENCHMARK(BM_SynthCoupledStriplineWidth);
+BENCHMARK(BM_SynthCoupledStriplineGap);
+BENCHMARK(BM_SynthCoupledStriplineModes);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+// The double-precision line library in one include.
+//
+// Every model is a pure function of a cross-section struct (SI units: m, Hz, ohm) that returns
+// a small result struct with a Status: in the published range of the model, outside it (naming
+// the bound), or no result (naming why). Results never hold NaN or infinity: "no result" carries
+// zeros.
+//
+//   analyseMicrostrip            Z0, εeff; static or at a frequency     microstrip.h
+//   analyseCoupledMicrostrip     Zeven, Zodd, εeff even/odd; f ≥ 0       coupled_microstrip.h
+//   analyseStripline             Z0 (εeff = εr)                          stripline.h
+//   analyseCoupledStripline      Zeven, Zodd                             coupled_stripline.h
+//   analyseCoplanar              Z0, εeff of CPW                         coplanar.h
+//   analyseGroundedCoplanar      Z0, εeff of conductor-backed CPW        coplanar.h
+//
+// Pairs: differentialImpedance (2·Zodd), commonImpedance (Zeven/2), coupling, meanImpedance;
+// any line: phaseVelocity, delayPerLength, guidedWavelength, electricalLength; from a field
+// solution: fromCapacitance, pairFromCapacitance (derived.h). Synthesis of a width or gap for
+// Z0, Zdiff or (Zeven, Zodd): synthesis.h. Complete elliptic integrals: elliptic.h.
+//
+// Options structs select the variants the validation compares; their defaults are the forms
+// the field solver supports best.
+
+#include "lines/coplanar.h"
+#include "lines/coupled_microstrip.h"
+#include "lines/coupled_stripline.h"
+#include "lines/derived.h"
+#include "lines/elliptic.h"
+#include "lines/microstrip.h"
+#include "lines/status.h"
+#include "lines/stripline.h"
+#include "lines/synthesis.h"
