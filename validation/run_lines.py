@@ -43,7 +43,7 @@ def save_cache(data, path=CACHE):
 FAMILY_ORDER = {"CMS": 0, "CSL": 1, "GCPW": 2, "CPW": 3}
 
 
-def solve_all(cases, data, jobs, timeout_s, path=CACHE):
+def solve_all(cases, data, jobs, timeout_s, path=CACHE, cheapest_first=False):
     """Solves every missing bitmap, `jobs` at a time, each bounded by timeout_s; saves after each."""
     cache, wanted = data["solutions"], {}
     for case in cases:
@@ -52,6 +52,8 @@ def solve_all(cases, data, jobs, timeout_s, path=CACHE):
                 wanted[key] = (FAMILY_ORDER[case.family], args, eps)
     # Cheap families first, within one the largest bitmaps first so that no long run starts last.
     order = sorted(wanted, key=lambda k: (wanted[k][0], -lines_study.cost(wanted[k][1])))
+    if cheapest_first:  # a second process beside one that takes the largest first: they meet midway
+        order.reverse()
     total, done, failed = len(order), 0, []
     print(f"{total} solver runs to do, {jobs} at a time", flush=True)
     if not total:
@@ -84,6 +86,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--timeout", type=float, default=1800)
     parser.add_argument("--families", default="CMS,CSL,CPW,GCPW")
+    parser.add_argument("--cheapest-first", action="store_true")
     parser.add_argument("--cache", default=CACHE, help="the cache to solve into (the report reads every "
                         "solutions_lines*.json beside it)")
     args = parser.parse_args()
@@ -97,7 +100,7 @@ def main():
     if args.solve:
         start = time.monotonic()
         cases = [c for c in lines_study.designs() if c.family in args.families.split(",")]
-        failed = solve_all(cases, data, args.jobs, args.timeout, args.cache)
+        failed = solve_all(cases, data, args.jobs, args.timeout, args.cache, args.cheapest_first)
         data["sessions"].append({"wall_seconds": round(time.monotonic() - start), "jobs": args.jobs,
                                  "ended": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())})
         save_cache(data, args.cache)

@@ -25,20 +25,24 @@ How the pairs and coplanar lines were solved (the method of the single lines, ex
   their outer edges. The three resolutions are solved at L = 4; the open line comes from boxes of 4h, 8h,
   16h and 32h at the coarsest resolution, extrapolated in 1/L from the three largest (order fitted), and
   that correction is added to the resolution-extrapolated 4h value. The box fit's spread (against the two
-  largest boxes with the far-field order 2) is added to the uncertainty. On the 62 mil board the boxes
-  stop at 16h (a 32h box is 4 Mpixels) and the resolutions are 1, 2 and 3 times the base grid.
+  largest boxes with the far-field order 2) is added to the uncertainty. On the 62 mil board a 32h box
+  would be 4 Mpixels: there the resolutions are solved in a box of 2h, at 2, 4 and 6 times the base grid,
+  and the open line comes from boxes of 2h, 4h, 8h and 16h at the base grid.
 - **Coplanar waveguide without back metal.** Half the line (the centre strip's plane of symmetry is the
   mirror), the coplanar ground drawn as ground out to the side wall, covers above the strip and below the
   board L·(W + 2S) away, the side wall L·(W + 2S)/2 beyond the slot. Resolutions at L = 2, the open line
   from L = 2, 4 and 8.
 - **Conductor-backed coplanar waveguide.** Half the line, lid L·h above the strip, the coplanar ground
-  out to the side wall L·h beyond the slot; resolutions at L = 4, the open line from L = 4, 8 and 16. The
-  box ties the coplanar grounds to the back metal, as vias do.
+  out to the side wall L·h beyond the slot; resolutions at L = 2 (2, 4 and 8 times the base grid: the
+  slot is only 5 to 8 pixels there), the open line from L = 2, 4, 8 and 16 at the base grid. The box ties
+  the coplanar grounds to the back metal, as vias do.
 - **Grids.** Each cross-section has its own base grid: the fewest pixels per h that draw the copper within
   8 % of its weight (at least one pixel) and the narrower of strip and gap with at least 8 pixels (5 for
-  the coplanar lines' half strip and slot), so that no ladder starts at 2 to 4 pixels. The three
-  resolutions are 1, 2 and 4 times that grid. The rows give the drawn dimensions; the model is given the
-  same.
+  the coplanar lines' half strip and slot). The three resolutions are 1, 2 and 4 times that grid, and
+  for the pairs on 3 to 10 mil boards 2, 4 and 8 times: at 1, 2 and 4 the odd mode's last step to the
+  extrapolated value was 1 % to 2 % (the order of convergence is only 1.1 to 1.4 at the strips'
+  corners); at 2, 4 and 8 it is the "Solver ±" of the tables. The box solves stay at the base grid (the box's bias is a
+  far-field effect). The rows give the drawn dimensions; the model is given the same.
 - **Choosing the cross-sections.** Widths (and for the coplanar lines the strip for a slot) were chosen
   with the closed forms for the target: pairs of 85 and 100 Ω differential with the gap equal to h, on
   h = 3, 4, 5, 7 and 10 mil, εr 3.0, 3.7 and 4.5, 0.5 and 1 oz; on 62 mil FR-4 (εr 4.5) stripline pairs of
@@ -53,7 +57,8 @@ finite-difference bias the zero-thickness check shows.
 """
 
 VARIANTS_TEXT = """Three of the library's forms are the design note's own derivations, each switchable against the
-peers' form. The table gives, for the cross-sections where the two differ, the deviation from the solver
+peers' form; the library uses the note's by default (the air-ratio factor on the coupled microstrip's
+modal εeff, the CPW metal thickness counted once, √εr scaling in Cohn's (22)). The table gives, for the cross-sections where the two differ, the deviation from the solver
 of the form the library uses and of the other (for the coupled stripline only the pairs with S < 5t, where
 the two scalings of Cohn's (22) differ).
 """
@@ -139,19 +144,30 @@ def weak_section(figures, points):
   εeff is close ({_all(thin_cms, "eeven")}). On the 62 mil board ΔZodd is {_all(thick_cms, "zodd")} and
   ΔZeven {_all(thick_cms, "zeven")}. To land a pair on a target Zdiff on a thin board, ask the model for a
   Zdiff higher by the ΔZodd figure of that board and copper, or check with a field solver.""")
-    out.append(f"""- **Coupled stripline: Zodd high and Zeven low for the narrow strips of PCB pairs.** With S < 5t (Cohn's
-  (22)) ΔZodd is {_all(tight, "zodd")} and ΔZeven {_all(tight, "zeven")}; with S ≥ 5t ΔZodd is
-  {_all(loose, "zodd")} and ΔZeven {_all(loose, "zeven")}. By copper, ΔZodd {_group(csl, "zodd", copper, oz)}.""")
+    wide_csl = [r for r in csl if r.u >= 0.35]
+    narrow_csl = [r for r in csl if r.u < 0.35]
+    out.append(f"""- **Coupled stripline: good inside Cohn's range, Zodd high and Zeven low below it.** For W/b ≥ 0.35
+  (where Cohn derived his thickness corrections) ΔZodd is {_all(wide_csl, "zodd")} and ΔZeven
+  {_all(wide_csl, "zeven")}. The narrower strips of most PCB pairs (W/b below 0.35) read ΔZodd
+  {_all(narrow_csl, "zodd")} and ΔZeven {_all(narrow_csl, "zeven")}; the worst are the narrowest strips on
+  the 62 mil board (W/b about 0.13 to 0.25). Close thick strips (S < 5t, Cohn's (22)): ΔZodd
+  {_all(tight, "zodd")}, ΔZeven {_all(tight, "zeven")}; S ≥ 5t: ΔZodd {_all(loose, "zodd")}, ΔZeven
+  {_all(loose, "zeven")}.""")
+    slot = lambda r: round(r.case.s / r.case.t * 2) / 2  # noqa: E731  (S/t, to the half)
+    ratio = lambda g: f"S/t = {g:g}"  # noqa: E731
     gone = sorted(c.s / c.t for c, _, _ in no_cpw)
-    kept = sorted(r.case.s / r.case.t for r in cpw)
-    declined = (f" It declines {len(no_cpw)} of the cross-sections here (S/t = {gone[0]:.2f} to {gone[-1]:.2f}; the "
-                f"narrowest slot it still answers is S/t = {kept[0]:.2f}): the strip widening of its thickness "
-                "correction closes slots of about 2.5t and less, common with 1 oz and 4 mil slots."
-                if gone and kept else "")
-    out.append(f"""- **Coplanar waveguide without back metal:** ΔZ0 {_all(cpw, "z0")}, Δεeff {_all(cpw, "eeff")}; by board
-  {_group(cpw, "z0", lambda r: r.case.h, mil)}.{declined}""")
-    out.append(f"""- **Conductor-backed coplanar waveguide:** ΔZ0 {_all(gcpw, "z0")}, Δεeff {_all(gcpw, "eeff")}; by board
-  {_group(gcpw, "z0", lambda r: r.case.h, mil)}.""")
+    spread = f"{gone[0]:.1f}" if gone and round(gone[0], 1) == round(gone[-1], 1) else \
+        (f"{gone[0]:.1f} to {gone[-1]:.1f}" if gone else "")
+    declined = (f" At S/t = {spread} ({len(no_cpw)} of the cross-sections here, slots of 3.7 to 3.8 mil with 1 oz) it "
+                "gives no result: the strip widening of its thickness correction closes the slot." if gone else "")
+    out.append(f"""- **Coplanar waveguide without back metal: weak for slots under about 4t.** ΔZ0 {_all(cpw, "z0")},
+  Δεeff {_all(cpw, "eeff")}; the size of it follows the slot over the copper thickness, ΔZ0 by S/t:
+  {_group(cpw, "z0", slot, ratio)}. The thickness correction (Gupta's widening d, which assumes t ≪ S)
+  takes much of the slot away when S is 3t to 4t, and the model's Z0 comes out low.{declined} Only
+  at the widest slots here (S/t = 4: 6 mil with 1 oz) is it within about 2 %; below that, check a
+  coplanar line without back metal with a field solver.""")
+    out.append(f"""- **Conductor-backed coplanar waveguide:** ΔZ0 {_all(gcpw, "z0")}, Δεeff {_all(gcpw, "eeff")}; ΔZ0 by S/t:
+  {_group(gcpw, "z0", slot, ratio)}; by board {_group(gcpw, "z0", lambda r: r.case.h, mil)}.""")
     out.append(f"""- **Microstrip (Hammerstad-Jensen with its thickness increments):** on the single-line cross-sections
   ΔZ0 is {_span(pts("dzm", lambda p: True))} (median {_median(pts("dzm", lambda p: True))}) and Δεeff
   {_span(pts("dem", lambda p: True))}; the 10 mil board with narrow strips (W/h ≤ 0.35) at
