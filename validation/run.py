@@ -67,7 +67,7 @@ ROUND_TRIP_BASES = {"S10": range(14, 29), "S31": range(22, 45), "M10": range(14,
                     "M4": range(8, 17)}
 ROUND_TRIP = [("S10", 4.5), ("S31", 4.5), ("M10", 4.5), ("M62", 4.5), ("M4", 4.2)]
 THIN_OZ, THIN_RATIOS = 0.01, (0.2, 0.5, 1, 2, 4)
-FAR_M62 = ((4.5, 6),)             # (εr, W/h) of the 62 mil geometries solved in the 32h box
+FAR_M62 = ((4.5, 6), (4.5, 1))    # (εr, W/h) of the 62 mil geometries solved in the 32h box
 
 
 class Geometry:
@@ -144,13 +144,12 @@ def cost(args):
 
 
 def grid_geometry(board, epsilon_r, width_ratio, finer=True):
-    """A deviation table's cross-section; narrow strips on the 10 mil boards and the 31 mil
-    stripline start one resolution finer (the 62 mil microstrip's would take 2.5 Mpixels)."""
+    """A deviation table's cross-section; narrow strips start one resolution finer."""
     base = BOARDS[board]["base"]
     copper_px = max(1, round(1 * OZ_CM / MIL_CM / (BOARDS[board]["height"] / base)))
     far = board != "M62" or (epsilon_r, width_ratio) in FAR_M62
     g = Geometry(board, base, copper_px, max(1, round(width_ratio * base / 2)), epsilon_r, far=far)
-    return g.start_finer() if finer and board != "M62" else g
+    return g.start_finer() if finer else g
 
 
 def round_trip_geometry(board, epsilon_r, copper_oz, width_mil):

@@ -19,7 +19,8 @@ METHOD = """
   every cross-section is solved at 1, 2 and 4 times that (the 10 mil stripline, cheap to solve and slow
   to converge for narrow strips, at 2, 4 and 8 times). A strip narrower than 8 pixels at the coarsest
   resolution starts one resolution finer (ladders that start at 2 to 4 pixels come out with too high an
-  order and under-extrapolate): W/h 0.1 and 0.2 on the 10 mil microstrip, W/h 0.1 on both striplines;
+  order and under-extrapolate): W/h 0.1 and 0.2 on the 10 mil microstrip, W/h 0.1 on the 62 mil
+  microstrip and on both striplines;
   see "Narrow strips started finer" below. Z0 is extrapolated to zero pixel size
   (Richardson, with the order of convergence fitted to the three values). The solver's own uncertainty
   ("Solver ±") is the size of that last step, from the finest resolution to the extrapolated value,
@@ -165,9 +166,8 @@ cross-sections.
 
 NARROW_TEXT = """A ladder whose strip is only 2 to 4 pixels wide at its coarsest resolution comes out with too high an
 order of convergence and under-extrapolates. Those strips were solved again one resolution finer (each
-resolution doubled, the box solves kept), and the tables above use the finer ladder. The 62 mil
-microstrip's W/h = 0.1 strip still starts at 4 pixels: one resolution finer its bitmaps are 2.5 Mpixels,
-beyond this run's time; read its row with that in mind.
+resolution doubled, the box solves kept), and the tables above use the finer ladder. The 10 mil
+microstrip's W/h = 0.1 strip now starts at 4 pixels, the others at 8.
 """
 
 FAR_TEXT = """The open-line value of the microstrip fitted to the boxes at 8h, 16h and 32h, against the fit to 4h, 8h
