@@ -370,7 +370,7 @@ def report(prog, cache, model_program, lines_cache):
         "model − solver) / solver. The single-line study's solver runs took "
         f"{solver_seconds / 3600:.2f} h of processor time ({sum(s['wall_seconds'] for s in sessions) / 60:.0f} min of\n"
         f"wall time on up to 9 cores), the pairs' and coplanar lines' {lines_seconds / 3600:.2f} h "
-        f"({lines_wall / 60:.0f} min on 5 to 6 cores).\n\n"
+        f"({lines_wall / 60:.0f} min of wall time on 5 to 8 cores; both figures include the superseded coarser solves kept in the caches).\n\n"
         f"Distinct cross-sections solved: {distinct_single(first, later, solutions)} single-line cross-sections in the "
         "deviation tables (each stripline geometry is solved once in vacuum and shown at three εr: it counts once), "
         f"plus the 5 zero-thickness striplines and the round-trip sections; {counts}.\n")
