@@ -38,14 +38,16 @@ How the pairs and coplanar lines were solved (the method of the single lines, ex
   the coplanar grounds to the back metal, as vias do.
 - **Grids.** Each cross-section has its own base grid: the fewest pixels per h that draw the copper within
   8 % of its weight (at least one pixel) and the narrower of strip and gap with at least 8 pixels (5 for
-  the coplanar lines' half strip and slot). The three resolutions are 1, 2 and 4 times that grid, and
+  the coplanar lines' half strip and slot, 6 for the 62 mil stripline pairs; the 62 mil microstrip pairs
+  have 1 oz drawn as one pixel, 44 pixels per h, and their gap is 6 to 11 pixels). The three resolutions are 1, 2 and 4 times that grid, and
   for the pairs on 3 to 10 mil boards 2, 4 and 8 times: at 1, 2 and 4 the odd mode's last step to the
   extrapolated value was 1 % to 2 % (the order of convergence is only 1.1 to 1.4 at the strips'
   corners); at 2, 4 and 8 it is the "Solver ±" of the tables. The box solves stay at the base grid (the box's bias is a
   far-field effect). The rows give the drawn dimensions; the model is given the same.
 - **Choosing the cross-sections.** Widths (and for the coplanar lines the strip for a slot) were chosen
   with the closed forms for the target: pairs of 85 and 100 Ω differential with the gap equal to h, on
-  h = 3, 4, 5, 7 and 10 mil, εr 3.0, 3.7 and 4.5, 0.5 and 1 oz; on 62 mil FR-4 (εr 4.5) stripline pairs of
+  h = 3, 4, 5, 7 and 10 mil, εr 3.0, 3.7 and 4.5, 0.5 and 1 oz, and looser ones (gap 2h) at εr 3.7 (a
+  5 mil board with 0.5 oz is the 10 mil board with 1 oz drawn at half the size, and counts once); on 62 mil FR-4 (εr 4.5) stripline pairs of
   85 to 100 Ω with gaps of 8 to 16 mil and three microstrip pairs; coplanar lines of about 50 Ω on 10,
   20, 31 and 62 mil, εr 3.0 and 4.5, 1 oz, two slots each. The solver's impedance is what the line is;
   the target only says where engineers work.
