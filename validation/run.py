@@ -355,8 +355,8 @@ def summary_stats(values):
 
 def report(prog, cache, model_program, lines_cache):
     """Writes RESULTS.md and the plots from the caches; returns the summary lines it printed."""
-    first, later = validation_geometries()
     solutions = cache["solutions"]
+    first, later = (reported(gs, solutions) for gs in validation_geometries())
     out, plot_rows, summary, points, trips, thin_rows = [], {}, [], [], [], []
     sessions = cache.get("sessions", [])
     solver_seconds = sum(s["seconds"] for s in solutions.values())
@@ -549,6 +549,18 @@ def report(prog, cache, model_program, lines_cache):
     plot(plot_rows)
     plot_modern(points)
     return summary
+
+
+def reported(geometries, solutions):
+    """The geometries as the tables show them: a narrow strip whose finer ladder is not solved (yet)
+    with its first ladder, so that the table keeps the row (the narrow-strip table says which)."""
+    out = []
+    for g in geometries:
+        coarse = getattr(g, "coarse", None)
+        if coarse is not None and not Solution(g, solutions).ok and Solution(coarse, solutions).ok:
+            g = coarse
+        out.append(g)
+    return out
 
 
 def distinct_single(first, later, solutions):

@@ -166,8 +166,9 @@ cross-sections.
 
 NARROW_TEXT = """A ladder whose strip is only 2 to 4 pixels wide at its coarsest resolution comes out with too high an
 order of convergence and under-extrapolates. Those strips were solved again one resolution finer (each
-resolution doubled, the box solves kept), and the tables above use the finer ladder. The 10 mil
-microstrip's W/h = 0.1 strip now starts at 4 pixels, the others at 8.
+resolution doubled, the box solves kept), and the tables above use the finer ladder where it is
+solved (a row "not solved" here keeps its first ladder above). The 10 mil microstrip's W/h = 0.1 strip
+now starts at 4 pixels, the others at 8.
 """
 
 FAR_TEXT = """The open-line value of the microstrip fitted to the boxes at 8h, 16h and 32h, against the fit to 4h, 8h
