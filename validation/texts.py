@@ -19,8 +19,8 @@ METHOD = """
   every cross-section is solved at 1, 2 and 4 times that (the 10 mil stripline, cheap to solve and slow
   to converge for narrow strips, at 2, 4 and 8 times). A strip narrower than 8 pixels at the coarsest
   resolution starts one resolution finer (ladders that start at 2 to 4 pixels come out with too high an
-  order and under-extrapolate): W/h 0.1 and 0.2 on the 10 mil microstrip, W/h 0.1 on the 62 mil
-  microstrip and on both striplines;
+  order and under-extrapolate): W/h 0.1 and 0.2 on the 10 mil microstrip, W/h 0.1 on both striplines
+  and, at εr 2.2 only (its bitmaps are 2.5 Mpixels), on the 62 mil microstrip;
   see "Narrow strips started finer" below. Z0 is extrapolated to zero pixel size
   (Richardson, with the order of convergence fitted to the three values). The solver's own uncertainty
   ("Solver ±") is the size of that last step, from the finest resolution to the extrapolated value,
