@@ -25,14 +25,29 @@ using Clock = std::chrono::steady_clock;
 // The child's peak resident size starts from the pages the parent has resident
 // at the fork (the kernel carries them over into the child's high-water mark),
 // so the callers keep no large buffer while a child runs.
-pid_t start(const std::string& program, int input, int output) {
+// Standard error of the child: this process's own (-1), or the file `errorPath`.
+int openError(const std::string& errorPath) {
+  if (errorPath.empty()) return -1;
+  const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (error < 0) fail("open " + errorPath);
+  return error;
+}
+
+pid_t start(const std::string& program, const std::vector<std::string>& arguments, int input,
+            int output, int error) {
+  // The argument vector is made before the fork: the child only execs.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
     // A child that writes into a closed pipe ends by the signal, as in a shell.
     signal(SIGPIPE, SIG_DFL);
     if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (error >= 0 && dup2(error, STDERR_FILENO) < 0) _exit(126);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
@@ -55,27 +70,42 @@ Measured reap(pid_t pid, Clock::time_point started) {
 
 Measured runOnFiles(const std::string& program, const std::string& inputPath,
                     const std::string& outputPath) {
+  return runOnFiles(program, {}, inputPath, outputPath, "");
+}
+
+Measured runOnFiles(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& inputPath, const std::string& outputPath,
+                    const std::string& errorPath) {
   const int input = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) fail("open " + inputPath);
   const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (output < 0) fail("open " + outputPath);
+  const int error = openError(errorPath);
   const Clock::time_point started = Clock::now();
-  const pid_t pid = start(program, input, output);
+  const pid_t pid = start(program, arguments, input, output, error);
   close(input);
   close(output);
+  if (error >= 0) close(error);
   return reap(pid, started);
 }
 
 Measured runPiped(const std::string& program, const Feed& feed, const Drain& drain) {
+  return runPiped(program, {}, feed, drain, "");
+}
+
+Measured runPiped(const std::string& program, const std::vector<std::string>& arguments,
+                  const Feed& feed, const Drain& drain, const std::string& errorPath) {
   // A child that stops reading early must not end this process by the signal.
   signal(SIGPIPE, SIG_IGN);
   int toChild[2];
   int fromChild[2];
   if (pipe2(toChild, O_CLOEXEC) < 0 || pipe2(fromChild, O_CLOEXEC) < 0) fail("pipe2");
+  const int error = openError(errorPath);
   const Clock::time_point started = Clock::now();
-  const pid_t pid = start(program, toChild[0], fromChild[1]);
+  const pid_t pid = start(program, arguments, toChild[0], fromChild[1], error);
   close(toChild[0]);
   close(fromChild[1]);
+  if (error >= 0) close(error);
   if (fcntl(toChild[1], F_SETFL, O_NONBLOCK) < 0) fail("fcntl");
 
   bool feeding = true;

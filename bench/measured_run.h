@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelovard::bench {
 
@@ -25,8 +26,19 @@ using Drain = std::function<void(std::string_view chunk)>;
 Measured runOnFiles(const std::string& program, const std::string& inputPath,
                     const std::string& outputPath);
 
+/// The same with `arguments` after the program name, and standard error into
+/// the file `errorPath` (emptied first) unless it is empty.
+Measured runOnFiles(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& inputPath, const std::string& outputPath,
+                    const std::string& errorPath = "");
+
 /// Runs `program` with its standard input written from `feed` through a pipe and
 /// its standard output read through another into `drain`, so neither needs a file.
 Measured runPiped(const std::string& program, const Feed& feed, const Drain& drain);
+
+/// The same with `arguments` after the program name, and standard error into
+/// the file `errorPath` (emptied first) unless it is empty.
+Measured runPiped(const std::string& program, const std::vector<std::string>& arguments,
+                  const Feed& feed, const Drain& drain, const std::string& errorPath = "");
 
 }  // namespace kelovard::bench

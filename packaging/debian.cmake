@@ -19,7 +19,12 @@ terminated or an open line end.
 It reads its answers line by line from standard input, so a design can be
 kept in an answer file and run again. The manual page kelovard(1) describes
 the whole dialogue; example answer files are in
-/usr/share/doc/kelovard/examples.")
+/usr/share/doc/kelovard/examples.
+
+kelovard-batch computes whole tables of cases and sweeps on the command line
+(CSV, JSON lines or an aligned table out) with the dialogue's own numbers, and
+adds differential pairs and coplanar lines from double-precision closed forms
+and a 2-D field solver; see kelovard-batch(1).")
 set(CPACK_PACKAGE_CONTACT "${KELOVARD_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

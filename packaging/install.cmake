@@ -5,20 +5,22 @@ include(GNUInstallDirs)
 install(TARGETS kelovard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian keeps manual pages gzip-compressed; -n leaves the name and time out of
-# the header, so the same page always gives the same bytes.
-set(KELOVARD_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/man/kelovard.1)
+# the header, so the same page always gives the same bytes. Installs man/NAME.1.
 find_program(GZIP_PROGRAM gzip)
-if(GZIP_PROGRAM)
-  set(KELOVARD_INSTALLED_MANUAL ${CMAKE_CURRENT_BINARY_DIR}/kelovard.1.gz)
-  add_custom_command(OUTPUT ${KELOVARD_INSTALLED_MANUAL}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${KELOVARD_MANUAL} > ${KELOVARD_INSTALLED_MANUAL}
-    DEPENDS ${KELOVARD_MANUAL}
-    COMMENT "Compressing the manual page")
-  add_custom_target(kelovard_manual ALL DEPENDS ${KELOVARD_INSTALLED_MANUAL})
-else()
-  set(KELOVARD_INSTALLED_MANUAL ${KELOVARD_MANUAL})
-endif()
-install(FILES ${KELOVARD_INSTALLED_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(kelovard_install_manual name)
+  set(page ${PROJECT_SOURCE_DIR}/man/${name}.1)
+  set(installed ${page})
+  if(GZIP_PROGRAM)
+    set(installed ${PROJECT_BINARY_DIR}/${name}.1.gz)
+    add_custom_command(OUTPUT ${installed}
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${page} > ${installed}
+      DEPENDS ${page}
+      COMMENT "Compressing the manual page ${name}(1)")
+    add_custom_target(${name}_manual ALL DEPENDS ${installed})
+  endif()
+  install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+kelovard_install_manual(kelovard)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
@@ -29,3 +31,13 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
               WORLD_READ WORLD_EXECUTE)
 # The licence, as a machine-readable Debian copyright file.
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# kelovard-batch, the table front end: its program, its manual page (compressed
+# as the dialogue's) and the example tables.
+# Built only where Eigen and CLI11 are installed.
+if(TARGET kelovard-batch)
+  install(TARGETS kelovard-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  kelovard_install_manual(kelovard-batch)
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+    FILES_MATCHING PATTERN "*.csv")
+endif()

@@ -28,6 +28,11 @@ cat > "$work/expected" <<'FILES'
 -rw-r--r-- ./share/doc/kelovard/examples/quarter_wave_open_stub.txt
 -rw-r--r-- ./share/doc/kelovard/examples/stripline_width_sweep.txt
 -rwxr-xr-x ./bin/kelovard
+-rwxr-xr-x ./bin/kelovard-batch
+-rw-r--r-- ./share/man/man1/kelovard-batch.1.gz
+-rw-r--r-- ./share/doc/kelovard/examples/stackup.csv
+-rw-r--r-- ./share/doc/kelovard/examples/differential_pairs.csv
+-rwxr-xr-x ./share/doc/kelovard/examples/loss_sweep.sh
 -rwxr-xr-x ./share/doc/kelovard/examples/width_sweep_csv.sh
 -rw-r--r-- ./share/man/man1/kelovard.1.gz
 FILES

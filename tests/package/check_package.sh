@@ -66,7 +66,9 @@ grep -q '^ Description: ' "$work/info" || fail "dpkg-deb -I shows no Description
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$work/contents"
 entries=(
   "-rwxr-xr-x ./usr/bin/kelovard"
+  "-rwxr-xr-x ./usr/bin/kelovard-batch"
   "-rw-r--r-- ./usr/share/man/man1/kelovard.1.gz"
+  "-rw-r--r-- ./usr/share/man/man1/kelovard-batch.1.gz"
   "-rw-r--r-- ./usr/share/doc/kelovard/README.md"
   "-rw-r--r-- ./usr/share/doc/kelovard/copyright"
   "-rw-r--r-- ./usr/share/doc/kelovard/changelog.Debian.gz"
@@ -75,6 +77,9 @@ entries=(
   "-rw-r--r-- ./usr/share/doc/kelovard/examples/quarter_wave_open_stub.txt"
   "-rw-r--r-- ./usr/share/doc/kelovard/examples/stripline_width_sweep.txt"
   "-rwxr-xr-x ./usr/share/doc/kelovard/examples/width_sweep_csv.sh"
+  "-rwxr-xr-x ./usr/share/doc/kelovard/examples/loss_sweep.sh"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/stackup.csv"
+  "-rw-r--r-- ./usr/share/doc/kelovard/examples/differential_pairs.csv"
 )
 for entry in "${entries[@]}"; do
   grep -qxF -- "$entry" "$work/contents" || fail "missing from the package: $entry"
@@ -159,7 +164,7 @@ examples=$root/usr/share/doc/kelovard/examples
   fail "quarter-wave stub example: exit status $?"
 cmp -s "$work/stub.out" "$source/tests/examples/quarter_wave_open_stub.out" ||
   fail "quarter-wave stub example: the screen differs from its expected file"
-KELOVARD=$program "$examples/width_sweep_csv.sh" > "$work/sweep.csv" ||
+KELOVARD_BATCH=$root/usr/bin/kelovard-batch "$examples/width_sweep_csv.sh" > "$work/sweep.csv" ||
   fail "width sweep script: exit status $?"
 cmp -s "$work/sweep.csv" "$source/tests/examples/width_sweep_csv.out" ||
   fail "width sweep script: the CSV differs from its expected file"

@@ -1,0 +1,131 @@
+#pragma once
+// The columns of kelovard-batch: one row of `columns` per column, in the order
+// of the output header.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kelovard {
+
+/// Every column by its place in the output header.
+enum class Column : std::size_t {
+  line,
+  units,
+  height,
+  copper,
+  er,
+  z0,
+  width,
+  eeff,
+  freq,
+  tand,
+  surface,
+  alphaCu,
+  alphaDiel,
+  alphaTotal,
+  end,
+  length,
+  phase,
+  endCapacitance,
+  model,
+  gap,
+  zdiff,
+  zodd,
+  zeven,
+  zcomm,
+  eeffOdd,
+  eeffEven,
+  delay,
+  maskThickness,
+  maskEr,
+  etch,
+  topWidth,
+  heightAbove,
+  erAbove,
+  tolerance,
+  warning,
+  error,
+};
+
+/// What a row may say in a column, and what the program writes there.
+struct ColumnInfo {
+  std::string_view name;
+  std::string_view unit;     ///< as the table format's units line and --help show it
+  bool input;                ///< may be given in a table or as NAME=VALUE
+  bool result;               ///< may be written by the computation
+  bool numeric;              ///< a number (JSON writes it as one)
+  std::string_view meaning;  ///< one line for --help
+  int tableWidth;            ///< characters of the column in the table format
+};
+
+inline constexpr std::array<ColumnInfo, 36> columns{{
+    {"line", "", true, false, false,
+     "stripline, microstrip, coupled-microstrip, coupled-stripline, cpw, grounded-cpw", 18},
+    {"units", "", true, false, false,
+     "surface unit/board unit: mil (default), in/mil, cm/mil, mm, cm/mm", 6},
+    {"height", "board", true, false, true, "board (dielectric) thickness, board unit", 7},
+    {"copper", "oz", true, false, true, "copper weight, oz per square foot", 6},
+    {"er", "", true, false, true, "relative permittivity of the board", 6},
+    {"z0", "ohm", true, true, true,
+     "impedance, ohms: given for the width (synthesis); single lines and cpw", 8},
+    {"width", "surface", true, true, true, "strip width, surface unit: given for z0 (analysis)", 8},
+    {"eeff", "", false, true, true,
+     "effective permittivity (microstrip; every single line of model=modern)", 6},
+    {"freq", "GHz", true, false, true, "frequency, GHz: asks for the losses (and length/phase)", 7},
+    {"tand", "", true, false, true, "loss tangent of the board (default 0)", 7},
+    {"surface", "", true, false, false, "copper of a microstrip: rolled (default) or electroplated",
+     13},
+    {"alpha_cu", "dB/surface", false, true, true, "conductor loss, dB per surface unit", 10},
+    {"alpha_diel", "dB/surface", false, true, true, "dielectric loss, dB per surface unit", 10},
+    {"alpha_total", "dB/surface", false, true, true, "total loss, dB per surface unit", 11},
+    {"end", "", true, false, false, "line end: terminated (default) or open", 10},
+    {"length", "surface", true, true, true, "line length, surface unit: given for the phase", 9},
+    {"phase", "deg", true, true, true, "phase angle, degrees: given for the length", 7},
+    {"end_capacitance", "pF", false, true, true, "capacitance of an open end, pF (length given)",
+     15},
+    {"model", "", true, false, false,
+     "classic (the dialogue's; stripline, microstrip, their default), modern or field", 7},
+    {"gap", "surface", true, true, true,
+     "pair: edge to edge; cpw: strip to each ground; surface unit", 8},
+    {"zdiff", "ohm", true, true, true, "differential impedance 2*zodd of a pair, ohms", 8},
+    {"zodd", "ohm", true, true, true, "odd-mode impedance of a pair, ohms (given with zeven)", 8},
+    {"zeven", "ohm", true, true, true, "even-mode impedance of a pair, ohms (given with zodd)", 8},
+    {"zcomm", "ohm", false, true, true, "common-mode impedance zeven/2 of a pair, ohms", 8},
+    {"eeff_odd", "", false, true, true, "odd-mode effective permittivity of a pair", 8},
+    {"eeff_even", "", false, true, true, "even-mode effective permittivity of a pair", 9},
+    {"delay", "ps/surface", false, true, true,
+     "delay, ps per surface unit (a pair: the odd mode; modern and field)", 10},
+    {"mask_thickness", "board", true, false, true,
+     "field: solder mask over the copper and the board, board unit (none if empty)", 14},
+    {"mask_er", "", true, false, true, "field: relative permittivity of the solder mask", 7},
+    {"etch", "", true, false, true,
+     "field: etch factor, copper thickness over the undercut of each side", 6},
+    {"top_width", "surface", true, false, true,
+     "field: width of the trace's top (the bottom is width), surface unit", 9},
+    {"height_above", "board", true, false, true,
+     "field stripline: trace top to the upper plane, board unit (default height)", 12},
+    {"er_above", "", true, false, true,
+     "field stripline: permittivity above the trace (default er)", 8},
+    {"tolerance", "", true, false, true,
+     "field: relative error allowed in the capacitances (default 0.001)", 9},
+    {"warning", "", false, true, false,
+     "modern: the published range's bound passed; field: the tolerance missed", 7},
+    {"error", "", false, true, false, "why a row has no (or not every) result", 5},
+}};
+
+inline constexpr std::size_t kColumnCount = columns.size();
+
+inline constexpr std::size_t indexOf(Column column) {
+  return static_cast<std::size_t>(column);
+}
+
+inline constexpr const ColumnInfo& infoOf(Column column) {
+  return columns[indexOf(column)];
+}
+
+/// The column named `name` exactly, if there is one.
+std::optional<Column> columnNamed(std::string_view name);
+
+}  // namespace kelovard

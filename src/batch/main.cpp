@@ -1,0 +1,21 @@
+// kelovard-batch: KeloVard's line calculations for a table of cases or a sweep.
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch.h"
+#include "console/system_streams.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Standard input and output through buffers that keep the system's reason
+  // when a transfer fails; the error reports go to the unbuffered std::cerr.
+  kelovard::FileDescriptorInput inputBuffer(0);
+  kelovard::FileDescriptorOutput outputBuffer(1);
+  std::istream in(&inputBuffer);
+  std::ostream out(&outputBuffer);
+  return kelovard::runBatch(arguments, in, out, std::cerr);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The 2-D quasi-static field solver: a cross-section in, the Maxwell capacitance matrices per
+// unit length with the dielectrics and in vacuum out, with an estimate of their error.
+//
+// Method (field_solver.cpp): linear finite elements on a graded tensor grid that is sheared
+// inside the copper layers so that the sloped sides of etched conductors are grid lines. The grid
+// is fine at every conductor corner and grows geometrically away from it, out to a grounded box
+// far enough away that its bias is some 1e-5 or less (or, with no plane to tie it to, a box of floating
+// potential that carries no net charge, so that the line's own grounds take all the return
+// charge). Mirror symmetry about x = 0 is used: half the cross-section is solved, twice for a
+// pair (even and odd mode). The grid is bisected level by level; the capacitances of the last two
+// levels are extrapolated to zero cell size, and a third of the change of that extrapolation from
+// the level before is the error estimate (the extrapolations converge at least four times faster
+// per level).
+
+#include <string>
+#include <vector>
+
+#include "solver/cross_section.h"
+
+namespace kelovard::solver {
+
+/// What a solve is asked for.
+struct SolverOptions {
+  double tolerance = 1e-3;  ///< wanted relative error of the capacitances (and so of Z0)
+  int maxLevel = 4;         ///< the finest grid level tried (each level has four times the cells)
+  /// No level is solved whose free nodes would exceed this: about 0.7 kB of memory each at the
+  /// peak (the Cholesky factor), so the default keeps a solve under 200 MB.
+  int maxUnknowns = 250'000;
+  bool keepField = false;   ///< keep the potential of the finest grid, for drawing
+};
+
+/// How a solve ended.
+enum class Status {
+  converged,        ///< the error estimate meets the tolerance
+  toleranceNotMet,  ///< finite values, but the estimate is above the tolerance at maxLevel
+  invalidInput,     ///< the cross-section was refused; see the message, no values
+};
+
+/// A small dense symmetric matrix, row-major.
+struct Matrix {
+  int size = 0;
+  std::vector<double> values;
+  double operator()(int row, int column) const {
+    return values[static_cast<std::size_t>(row * size + column)];
+  }
+};
+
+/// The potential on the finest grid with the first signal at 1 V and everything else at 0 V, in
+/// the dielectrics: node (i, j) is at (x[j*columns+i], y[j]).
+struct Field {
+  int columns = 0;
+  int rows = 0;
+  std::vector<double> x;          ///< m, columns*rows values
+  std::vector<double> y;          ///< m, rows values
+  std::vector<double> potential;  ///< V, columns*rows values
+};
+
+/// The result of one solve. Nothing non-finite is ever stored: a solve whose numbers are not all
+/// finite reports invalidInput.
+struct FieldSolution {
+  Status status = Status::invalidInput;
+  std::string message;         ///< why the input was refused, or why the tolerance was missed
+  Matrix capacitance;          ///< F/m, Maxwell matrix of the signal conductors, in the dielectrics
+  Matrix capacitanceVacuum;    ///< F/m, the same with every dielectric replaced by vacuum
+  double relativeError = 0;    ///< estimated error of both matrices, relative to their diagonal
+  int level = 0;               ///< finest grid level solved
+  int unknowns = 0;            ///< free nodes of the finest grid
+  Field field;                 ///< only with SolverOptions::keepField
+};
+
+/// Solves the cross-section to the tolerance of the options, refining level by level.
+FieldSolution solveCrossSection(const CrossSection& section, const SolverOptions& options = {});
+
+}  // namespace kelovard::solver

@@ -1,0 +1,580 @@
+// The closed forms against the field solver over dense sweeps of every line family: each
+// geometry of the grid (sweep_families.h) is solved on every core, the classic single-precision
+// model of the dialogue and the line library are evaluated at the same geometry, and the results
+// go to a CSV cache and a Markdown report of the deviations (model / solver - 1), tabulated over
+// the axes of the sweep.
+//
+//   kelovard_dense_sweep [--smoke] [--jobs N] [--csv FILE] [--report FILE]
+//
+// --smoke sweeps a few geometries per family (the test); the default is the dense sweep. The
+// geometries are solved in an interleaved order, so that the time at which the 10,000th solve
+// ends measures a mix of every family. Numbers are written with std::to_chars.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sweep_families.h"
+
+namespace {
+
+using namespace kelovard::sweeps;
+
+struct Row {
+  Geometry geometry;
+  SolverOutcome solver;
+  Quantities classic;
+  ModernOutcome modern;
+};
+
+// ---- Numbers as text, independent of the locale.
+
+std::string shortest(double value) {
+  std::array<char, 64> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), r.ptr);
+}
+std::string shortest(float value) {
+  std::array<char, 64> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), r.ptr);
+}
+std::string digits(double value, int significant) {
+  std::array<char, 64> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                               std::chars_format::general, significant);
+  return std::string(buffer.data(), r.ptr);
+}
+std::string fixed(double value, int decimals) {
+  std::array<char, 64> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                               decimals);
+  return std::string(buffer.data(), r.ptr);
+}
+/// A signed percentage with two decimals: "+1.23".
+std::string percent(double fraction) {
+  const double p = 100 * fraction;
+  const std::string text = fixed(p, 2);
+  return (p >= 0 && text[0] != '-') ? "+" + text : text;
+}
+std::string integer(long long value) { return std::to_string(value); }
+
+// ---- What is compared.
+
+enum class Model { classic, modern };
+std::string_view modelName(Model m) { return m == Model::classic ? "classic" : "modern"; }
+
+/// One compared quantity of a family: which of the four values, and its name.
+struct Quantity {
+  int index;  ///< 0 z1, 1 z2, 2 e1, 3 e2
+  std::string_view name;
+};
+
+std::vector<Quantity> quantitiesOf(Family f) {
+  std::vector<Quantity> q;
+  if (isPair(f)) {
+    q = {{0, "Zodd"}, {1, "Zeven"}};
+    if (!isHomogeneous(f)) q.insert(q.end(), {{2, "εeff odd"}, {3, "εeff even"}});
+  } else {
+    q = {{0, "Z0"}};
+    if (!isHomogeneous(f)) q.push_back({2, "εeff"});
+  }
+  return q;
+}
+
+std::vector<Model> modelsOf(Family f) {
+  return hasClassic(f) ? std::vector<Model>{Model::classic, Model::modern} : std::vector<Model>{Model::modern};
+}
+
+double valueOf(const Quantities& q, int index) {
+  switch (index) {
+    case 0: return q.z1;
+    case 1: return q.z2;
+    case 2: return q.e1;
+    default: return q.e2;
+  }
+}
+
+/// The model's relative deviation from the solver, when both have a number.
+bool deviation(const Row& row, Model model, int index, double& out) {
+  const Quantities& m = model == Model::classic ? row.classic : row.modern.values;
+  if (!m.ok || !row.solver.values.ok) return false;
+  out = valueOf(m, index) / valueOf(row.solver.values, index) - 1;
+  return std::isfinite(out);
+}
+
+// ---- The axes the report tabulates over: bands of a ratio, or the values of an input.
+
+double widthRatio(const Geometry& g) { return static_cast<double>(g.widthMil) / static_cast<double>(g.boardMil); }
+double gapRatio(const Geometry& g) { return static_cast<double>(g.gapMil) / static_cast<double>(g.boardMil); }
+double thicknessRatio(const Geometry& g) {
+  const Metres m = metresOf(g);
+  return m.thickness / m.height;
+}
+
+struct Axis {
+  std::string name;
+  std::vector<std::string> labels;
+  std::function<int(const Geometry&)> band;
+};
+
+int bandOf(double value, const std::vector<double>& edges) {
+  int i = 0;
+  while (i < static_cast<int>(edges.size()) && value >= edges[static_cast<std::size_t>(i)]) ++i;
+  return i;
+}
+
+Axis widthAxis() {
+  return {"W/h", {"0.1–0.3", "0.3–1", "1–3", "3–10"},
+          [](const Geometry& g) { return bandOf(widthRatio(g), {0.3, 0.95, 3.0}); }};
+}
+Axis gapAxis(Family f) {
+  const bool cpw = f == Family::coplanar || f == Family::groundedCoplanar;
+  return {cpw ? "slot/h" : "S/h", {"0.1–0.25", "0.25–0.8", "0.8–2", "2–5"},
+          [](const Geometry& g) { return bandOf(gapRatio(g), {0.25, 0.8, 2.0}); }};
+}
+Axis thicknessAxis() {
+  return {"t/h", {"< 0.05", "0.05–0.15", "0.15–0.4", "≥ 0.4"},
+          [](const Geometry& g) { return bandOf(thicknessRatio(g), {0.05, 0.15, 0.4}); }};
+}
+Axis valueAxis(std::string name, const std::vector<double>& values, bool permittivity) {
+  std::vector<std::string> labels;
+  for (double v : values) labels.push_back(digits(v, 3));
+  return {std::move(name), labels, [values, permittivity](const Geometry& g) {
+            const double x = static_cast<double>(permittivity ? g.epsilonR : g.boardMil);
+            int best = 0;
+            for (std::size_t i = 0; i < values.size(); ++i)
+              if (std::abs(values[i] - x) < std::abs(values[static_cast<std::size_t>(best)] - x))
+                best = static_cast<int>(i);
+            return best;
+          }};
+}
+
+// ---- Statistics.
+
+struct Stats {
+  std::vector<double> values;  // signed deviations
+  std::vector<const Row*> rows;
+  void add(double d, const Row* r) {
+    values.push_back(d);
+    rows.push_back(r);
+  }
+  double median() const {
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  double medianAbs() const {
+    std::vector<double> v;
+    for (double x : values) v.push_back(std::abs(x));
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  std::size_t worst() const {
+    std::size_t w = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+      if (std::abs(values[i]) > std::abs(values[w])) w = i;
+    return w;
+  }
+  std::size_t over(double limit) const {
+    return static_cast<std::size_t>(
+        std::count_if(values.begin(), values.end(), [limit](double x) { return std::abs(x) > limit; }));
+  }
+};
+
+std::string describe(const Geometry& g) {
+  std::string s = "W/h " + digits(widthRatio(g), 3);
+  if (g.gapMil > 0) s += ", " + std::string(g.family == Family::coplanar || g.family == Family::groundedCoplanar
+                                                ? "slot/h "
+                                                : "S/h ") +
+                         digits(gapRatio(g), 3);
+  s += ", h " + digits(static_cast<double>(g.boardMil), 3) + " mil, " + digits(static_cast<double>(g.copperOz), 2) +
+       " oz (t/h " + digits(thicknessRatio(g), 2) + "), εr " + digits(static_cast<double>(g.epsilonR), 3);
+  return s;
+}
+
+// ---- The run.
+
+std::vector<Row> sweepAll(const std::vector<Geometry>& geometries, unsigned jobs, double& wallSeconds,
+                          double& tenThousandSeconds) {
+  std::vector<Row> rows(geometries.size());
+  // Interleaved order: a stride coprime to the count visits every geometry once.
+  const std::size_t n = geometries.size();
+  std::size_t stride = 7919;
+  while (n > 1 && std::gcd(stride, n) != 1) ++stride;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<long long> tenThousandNs{-1};
+  const auto start = std::chrono::steady_clock::now();
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= n) return;
+      const std::size_t i = (k * stride) % n;
+      Row& row = rows[i];
+      row.geometry = geometries[i];
+      row.solver = solve(row.geometry);
+      row.classic = classicModel(row.geometry);
+      row.modern = modernModel(row.geometry);
+      if (done.fetch_add(1) + 1 == 10'000)
+        tenThousandNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  tenThousandSeconds = tenThousandNs < 0 ? -1 : static_cast<double>(tenThousandNs.load()) * 1e-9;
+  return rows;
+}
+
+void writeCsv(const std::vector<Row>& rows, const std::string& path) {
+  std::ofstream out(path);
+  out << "family,width_mil,gap_mil,board_mil,copper_oz,er,solver_status,solver_error,solver_level,"
+         "solver_unknowns,solver_ms,solver_cpu_ms,solver_z1,solver_z2,solver_e1,solver_e2,classic_ok,classic_z1,classic_e1,"
+         "modern_validity,modern_z1,modern_z2,modern_e1,modern_e2\n";
+  for (const Row& r : rows) {
+    const Geometry& g = r.geometry;
+    const Quantities& s = r.solver.values;
+    const Quantities& m = r.modern.values;
+    out << familyName(g.family) << ',' << shortest(g.widthMil) << ',' << shortest(g.gapMil) << ','
+        << shortest(g.boardMil) << ',' << shortest(g.copperOz) << ',' << shortest(g.epsilonR) << ','
+        << r.solver.status << ',' << digits(r.solver.relativeError, 3) << ',' << r.solver.level << ','
+        << r.solver.unknowns << ',' << digits(r.solver.milliseconds, 4) << ','
+        << digits(r.solver.cpuMilliseconds, 4) << ',' << digits(s.z1, 9) << ','
+        << digits(s.z2, 9) << ',' << digits(s.e1, 9) << ',' << digits(s.e2, 9) << ',' << (r.classic.ok ? 1 : 0)
+        << ',' << shortest(r.classic.z1) << ',' << shortest(r.classic.e1) << ',' << r.modern.validity << ','
+        << shortest(m.z1) << ',' << shortest(m.z2) << ',' << shortest(m.e1) << ',' << shortest(m.e2) << '\n';
+  }
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one.empty() ? "unknown" : one + ", " + five + ", " + fifteen;
+}
+
+void table(std::ostream& out, const std::vector<const Row*>& rows, Model model, const Quantity& q, const Axis& rowAxis,
+           const Axis& columnAxis) {
+  std::vector<std::vector<Stats>> cells(rowAxis.labels.size(), std::vector<Stats>(columnAxis.labels.size()));
+  for (const Row* r : rows) {
+    double d = 0;
+    if (!deviation(*r, model, q.index, d)) continue;
+    const auto i = static_cast<std::size_t>(rowAxis.band(r->geometry));
+    const auto j = static_cast<std::size_t>(columnAxis.band(r->geometry));
+    cells[i][j].add(d, r);
+  }
+  out << "| " << rowAxis.name << " \\ " << columnAxis.name;
+  for (const auto& l : columnAxis.labels) out << " | " << l;
+  out << " |\n|---";
+  for (std::size_t j = 0; j < columnAxis.labels.size(); ++j) out << "|---";
+  out << "|\n";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    out << "| " << rowAxis.labels[i];
+    for (const Stats& c : cells[i]) {
+      if (c.values.empty())
+        out << " | –";
+      else
+        out << " | " << percent(c.median()) << " / " << percent(c.values[c.worst()]);
+    }
+    out << " |\n";
+  }
+  out << '\n';
+}
+
+/// Where the deviation passes 1 %, 2 % and 5 %: the share of the sweep beyond each mark, the
+/// bands of each axis that stand out (at least a quarter of their geometries, and twice the
+/// share of the whole sweep, beyond the mark), and the W/h and t/h bands that stay within 1 %.
+void whereWeak(std::ostream& out, const std::vector<const Row*>& rows, Model model, const Quantity& q,
+               const std::vector<Axis>& axes) {
+  Stats all;
+  for (const Row* r : rows) {
+    double d = 0;
+    if (deviation(*r, model, q.index, d)) all.add(d, r);
+  }
+  if (all.values.empty()) return;
+  const double n = static_cast<double>(all.values.size());
+  out << "- **" << q.name << "**: beyond 1 %, 2 %, 5 % in " << fixed(100 * static_cast<double>(all.over(0.01)) / n, 0)
+      << " %, " << fixed(100 * static_cast<double>(all.over(0.02)) / n, 0) << " %, "
+      << fixed(100 * static_cast<double>(all.over(0.05)) / n, 0) << " % of the " << all.values.size()
+      << " geometries.";
+  for (double limit : {0.05, 0.02, 0.01}) {
+    const double overall = static_cast<double>(all.over(limit)) / n;
+    if (overall == 0) continue;
+    std::vector<std::string> regions;
+    for (const Axis& axis : axes) {
+      std::vector<std::size_t> count(axis.labels.size()), beyond(axis.labels.size());
+      for (std::size_t k = 0; k < all.values.size(); ++k) {
+        const auto b = static_cast<std::size_t>(axis.band(all.rows[k]->geometry));
+        ++count[b];
+        if (std::abs(all.values[k]) > limit) ++beyond[b];
+      }
+      std::string text;
+      for (std::size_t b = 0; b < count.size(); ++b) {
+        if (count[b] == 0) continue;
+        const double share = static_cast<double>(beyond[b]) / static_cast<double>(count[b]);
+        if (share >= 0.25 && share >= 2 * overall)
+          text += (text.empty() ? axis.name + " " : ", ") + axis.labels[b] + " (" + fixed(100 * share, 0) + " %)";
+      }
+      if (!text.empty()) regions.push_back(text);
+    }
+    if (regions.empty()) continue;
+    out << " Beyond " << fixed(100 * limit, 0) << " % above all at ";
+    for (std::size_t k = 0; k < regions.size(); ++k) out << (k ? "; " : "") << regions[k];
+    out << '.';
+    break;  // the highest mark that has a region standing out
+  }
+  // The cells of W/h and t/h whose every geometry is within 1 %.
+  const Axis width = widthAxis(), thickness = thicknessAxis();
+  std::vector<std::vector<double>> worst(width.labels.size(), std::vector<double>(thickness.labels.size(), -1));
+  for (std::size_t k = 0; k < all.values.size(); ++k) {
+    double& w = worst[static_cast<std::size_t>(width.band(all.rows[k]->geometry))]
+                     [static_cast<std::size_t>(thickness.band(all.rows[k]->geometry))];
+    w = std::max(w, std::abs(all.values[k]));
+  }
+  std::string within;
+  for (std::size_t i = 0; i < worst.size(); ++i) {
+    std::string bands;
+    for (std::size_t j = 0; j < worst[i].size(); ++j)
+      if (worst[i][j] >= 0 && worst[i][j] <= 0.01) bands += (bands.empty() ? "" : ", ") + thickness.labels[j];
+    if (!bands.empty()) within += (within.empty() ? "" : "; ") + ("W/h " + width.labels[i] + " at t/h " + bands);
+  }
+  out << (within.empty() ? " No band of W/h and t/h stays within 1 %." : " Within 1 % throughout: " + within + ".")
+      << '\n';
+}
+
+template <typename Filter>
+void headline(std::ostream& out, const std::vector<Row>& rows, Filter keep) {
+  out << "| family | model | quantity | N | median Δ | median abs Δ | largest Δ | > 1 % | > 2 % | > 5 % | "
+         "largest at |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+  for (Family f : kFamilies)
+    for (Model m : modelsOf(f))
+      for (const Quantity& q : quantitiesOf(f)) {
+        Stats s;
+        for (const Row& r : rows) {
+          double d = 0;
+          if (r.geometry.family == f && keep(r) && deviation(r, m, q.index, d)) s.add(d, &r);
+        }
+        if (s.values.empty()) continue;
+        const std::size_t w = s.worst();
+        auto share = [&](double limit) {
+          return fixed(100.0 * static_cast<double>(s.over(limit)) / static_cast<double>(s.values.size()), 1) + " %";
+        };
+        out << "| " << familyName(f) << " | " << modelName(m) << " | " << q.name << " | " << s.values.size()
+            << " | " << percent(s.median()) << " | " << percent(s.medianAbs()).substr(1) << " | "
+            << percent(s.values[w]) << " | " << share(0.01) << " | " << share(0.02) << " | " << share(0.05) << " | "
+            << describe(s.rows[w]->geometry) << " |\n";
+      }
+}
+
+void writeReport(const std::vector<Row>& rows, const std::string& path, bool smoke, unsigned jobs, double wall,
+                 double tenThousand, const std::string& loadBefore, const std::string& loadAfter) {
+  std::ofstream out(path);
+  out << "# The closed forms against the field solver over dense sweeps\n\n"
+         "Generated by `kelovard_dense_sweep` (validation/sweeps/dense_sweep.cpp); the per-geometry results "
+         "are in `dense_sweep.csv`, the plots (`gnuplot plots.gp`) in `sweep_FAMILY.png`. Deviation = model / solver − 1. The solver runs at its default tolerance "
+         "(0.1 % estimated error). *classic* is the single-precision model of the dialogue (requests/, "
+         "analysis of a width; microstrip and stripline only), *modern* the double-precision line library "
+         "(lines/, static analysis, default options). Geometries are entered as an engineer enters them: "
+         "h in mil, copper in ounces (35.6 µm each), W and S as multiples of h; a stripline lies between two "
+         "boards of height h (planes 2h + t apart). To regenerate: build, then in validation/sweeps run "
+         "`nice PATH/TO/BUILD/validation/sweeps/kelovard_dense_sweep && gnuplot plots.gp` (about a minute on "
+         "15 cores).\n\n";
+  if (smoke) out << "**Smoke run: a few geometries per family, not the dense sweep.**\n\n";
+
+  // The grid of each family.
+  out << "## The sweeps\n\n| family | W/h | S/h or slot/h | h (mil) | copper (oz) | εr | geometries |\n"
+         "|---|---|---|---|---|---|---|\n";
+  std::size_t solveCount = 0;
+  for (Family f : kFamilies) {
+    const Axes a = axesOf(f, smoke);
+    auto range = [](const std::vector<double>& v) {
+      return digits(v.front(), 3) + "–" + digits(v.back(), 3) + " (" + integer(static_cast<long long>(v.size())) +
+             ")";
+    };
+    auto list = [](const std::vector<double>& v) {
+      std::string s;
+      for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + digits(v[i], 3);
+      return s;
+    };
+    const std::size_t n =
+        a.widthRatios.size() * a.gapRatios.size() * a.boardsMil.size() * a.copperOz.size() * a.permittivities.size();
+    solveCount += n;
+    out << "| " << familyName(f) << " | " << range(a.widthRatios) << " | "
+        << (a.gapRatios.front() > 0 ? range(a.gapRatios) : "–") << " | " << list(a.boardsMil) << " | "
+        << list(a.copperOz) << " | " << list(a.permittivities) << " | " << integer(static_cast<long long>(n))
+        << " |\n";
+  }
+  out << "\nW/h and S/h are spaced evenly on a log scale.\n\n";
+
+  // The solves.
+  std::size_t converged = 0, missed = 0, invalid = 0;
+  double wallMs = 0, cpuMs = 0;
+  for (const Row& r : rows) {
+    (r.solver.status == 0 ? converged : r.solver.status == 1 ? missed : invalid)++;
+    wallMs += r.solver.milliseconds;
+    cpuMs += r.solver.cpuMilliseconds;
+  }
+  const double solves = static_cast<double>(rows.size());
+  out << "## The solves\n\n"
+      << integer(static_cast<long long>(rows.size())) << " cross-sections on " << jobs << " threads in "
+      << fixed(wall, 1) << " s wall";
+  if (tenThousand > 0) out << "; the 10,000th solve (an interleaved mix of every family) ended after "
+                           << fixed(tenThousand, 1) << " s";
+  out << ". Mean time per solve in its thread: " << fixed(wallMs / solves, 1) << " ms wall, " << fixed(cpuMs / solves, 1)
+      << " ms of processor time (a pair is one cross-section, its even and odd modes solved together). The "
+         "machine is shared with other work: load average (1, 5, 15 min) "
+      << loadBefore << " before the run, " << loadAfter
+      << " after. The processor time depends less on that load (shared caches and memory bandwidth still slow "
+         "it): 10,000 solves of this mix cost "
+      << fixed(cpuMs / solves * 10'000 / 1e3, 0) << " s of processor time, "
+      << fixed(cpuMs / solves * 10'000 / 1e3 / 15, 1) << " s on 15 idle cores if the threads scaled perfectly.\n\n"
+      << "| family | cross-sections | mean ms per solve (wall) | mean ms per solve (processor) | mean finest level | "
+         "largest unknowns |\n|---|---|---|---|---|---|\n";
+  for (Family f : kFamilies) {
+    double ms = 0, cpu = 0, level = 0;
+    std::size_t n = 0;
+    int unknowns = 0;
+    for (const Row& r : rows) {
+      if (r.geometry.family != f) continue;
+      ms += r.solver.milliseconds;
+      cpu += r.solver.cpuMilliseconds;
+      level += r.solver.level;
+      ++n;
+      unknowns = std::max(unknowns, r.solver.unknowns);
+    }
+    if (n == 0) continue;
+    out << "| " << familyName(f) << " | " << n << " | " << fixed(ms / static_cast<double>(n), 1) << " | "
+        << fixed(cpu / static_cast<double>(n), 1) << " | " << fixed(level / static_cast<double>(n), 2) << " | " << unknowns << " |\n";
+  }
+  out << "\nConverged to the tolerance: " << converged << "; tolerance not met (finite values, estimate above "
+      << "0.1 %, kept in the statistics): " << missed << "; refused: " << invalid << ".\n\n";
+  int listed = 0;
+  for (const Row& r : rows)
+    if (r.solver.status != 0 && listed++ < 20)
+      out << "- " << familyName(r.geometry.family) << ", " << describe(r.geometry) << ": "
+          << (r.solver.status == 1 ? "estimate " + percent(r.solver.relativeError) + " at level " +
+                                         integer(r.solver.level)
+                                   : "refused: " + r.solver.message)
+          << "\n";
+  if (listed > 20) out << "- … and " << listed - 20 << " more (see the CSV, solver_status ≠ 0).\n";
+  if (listed > 0) out << '\n';
+
+  out << "## Headline\n\n";
+  headline(out, rows, [](const Row&) { return true; });
+  double thickest = 0, tallest = 0;  // the largest t/h and t/W of the sweep
+  for (const Row& r : rows) {
+    thickest = std::max(thickest, thicknessRatio(r.geometry));
+    tallest = std::max(tallest, thicknessRatio(r.geometry) / widthRatio(r.geometry));
+  }
+  out << "\nΔ in per cent. Zdiff = 2·Zodd and Zcomm = Zeven/2 deviate as Zodd and Zeven. The stripline "
+         "families are homogeneous: every model and the solver give εeff = εr there. The sweep reaches copper "
+         "as thick as t/h = "
+      << digits(thickest, 2) << " and strips " << digits(tallest, 2)
+      << " times taller than wide; many of the largest deviations sit there. The table below leaves out every "
+         "trace taller than wide (t > W), which fabricators do not etch.\n\n"
+         "## Headline, traces no taller than wide (t ≤ W)\n\n";
+  headline(out, rows, [](const Row& r) { return thicknessRatio(r.geometry) <= widthRatio(r.geometry); });
+  out << '\n';
+
+  // Per family.
+  for (Family f : kFamilies) {
+    std::vector<const Row*> familyRows;
+    for (const Row& r : rows)
+      if (r.geometry.family == f) familyRows.push_back(&r);
+    const Axes a = axesOf(f, smoke);
+    const bool gapped = a.gapRatios.front() > 0;
+    const Axis second = gapped ? gapAxis(f) : valueAxis("εr", a.permittivities, true);
+    std::vector<Axis> axes{widthAxis(), thicknessAxis(), valueAxis("εr", a.permittivities, true),
+                           valueAxis("h (mil)", a.boardsMil, false)};
+    if (gapped) axes.insert(axes.begin() + 1, gapAxis(f));
+    out << "## " << familyName(f) << "\n\n";
+    std::size_t outside = 0, none = 0;
+    std::map<std::string, std::size_t> outsideNotes, noneNotes;
+    for (const Row* r : familyRows) {
+      if (r->modern.validity == 1) ++outside, ++outsideNotes[r->modern.note];
+      if (r->modern.validity == 2) ++none, ++noneNotes[r->modern.note];
+    }
+    auto notes = [](const std::map<std::string, std::size_t>& m) {
+      std::string text;
+      for (const auto& [note, count] : m) text += (text.empty() ? " (" : "; ") + note + ": " + integer(static_cast<long long>(count));
+      return text.empty() ? text : text + ")";
+    };
+    out << "The line library marks " << outside << " of " << familyRows.size()
+        << " geometries outside its models' published range" << notes(outsideNotes)
+        << ", kept in the tables, and gives no result for " << none << notes(noneNotes) << ".\n\n";
+    for (Model m : modelsOf(f)) {
+      out << "### " << modelName(m) << "\n\nEach cell: median / largest deviation, per cent.\n\n";
+      for (const Quantity& q : quantitiesOf(f)) {
+        out << "**" << q.name << "**, by W/h and " << second.name << ":\n\n";
+        table(out, familyRows, m, q, widthAxis(), second);
+        out << "**" << q.name << "**, by W/h and t/h:\n\n";
+        table(out, familyRows, m, q, widthAxis(), thicknessAxis());
+      }
+      out << "Where the " << modelName(m) << " model is weak:\n\n";
+      for (const Quantity& q : quantitiesOf(f)) whereWeak(out, familyRows, m, q, axes);
+      out << '\n';
+    }
+  }
+}
+
+bool parseUnsigned(const std::string& text, unsigned& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc{} && r.ptr == text.data() + text.size() && value > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool smoke = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  std::string csv = "dense_sweep.csv", report = "SWEEPS.md";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--smoke") {
+      smoke = true;
+    } else if (arg == "--jobs" && hasValue && parseUnsigned(argv[i + 1], jobs)) {
+      ++i;
+    } else if (arg == "--csv" && hasValue) {
+      csv = argv[++i];
+    } else if (arg == "--report" && hasValue) {
+      report = argv[++i];
+    } else {
+      std::cerr << "usage: kelovard_dense_sweep [--smoke] [--jobs N] [--csv FILE] [--report FILE]\n";
+      return 2;
+    }
+  }
+  std::vector<Geometry> geometries;
+  for (Family f : kFamilies) {
+    const auto g = geometriesOf(f, axesOf(f, smoke));
+    geometries.insert(geometries.end(), g.begin(), g.end());
+  }
+  const std::string loadBefore = loadAverage();
+  double wall = 0, tenThousand = 0;
+  const std::vector<Row> rows = sweepAll(geometries, jobs, wall, tenThousand);
+  const std::string loadAfter = loadAverage();
+  writeCsv(rows, csv);
+  writeReport(rows, report, smoke, jobs, wall, tenThousand, loadBefore, loadAfter);
+  std::cout << rows.size() << " cross-sections in " << fixed(wall, 2) << " s on " << jobs << " threads";
+  if (tenThousand > 0) std::cout << "; 10,000 after " << fixed(tenThousand, 2) << " s";
+  std::cout << '\n';
+  return 0;
+}
