@@ -17,7 +17,11 @@ METHOD = """
 - **Three resolutions.** Each board has a base grid (pixels per board thickness h: 21 on the 10 mil
   boards, 44 on the 31 and 62 mil boards) chosen so that 1 oz of copper is a whole number of pixels, and
   every cross-section is solved at 1, 2 and 4 times that (the 10 mil stripline, cheap to solve and slow
-  to converge for narrow strips, at 2, 4 and 8 times). Z0 is extrapolated to zero pixel size
+  to converge for narrow strips, at 2, 4 and 8 times). A strip narrower than 8 pixels at the coarsest
+  resolution starts one resolution finer (ladders that start at 2 to 4 pixels come out with too high an
+  order and under-extrapolate): W/h 0.1 and 0.2 on the 10 mil microstrip, W/h 0.1 on both striplines
+  and, at εr 2.2 only (its bitmaps are 2.5 Mpixels), on the 62 mil microstrip;
+  see "Narrow strips started finer" below. Z0 is extrapolated to zero pixel size
   (Richardson, with the order of convergence fitted to the three values). The solver's own uncertainty
   ("Solver ±") is the size of that last step, from the finest resolution to the extrapolated value,
   which the last two resolutions set.
@@ -33,10 +37,16 @@ METHOD = """
   resolution with the box at 4h, 8h and 16h and extrapolated in 1/(box size) to the open line; that
   correction ("Box correction", 1 % to 6 % of Z0) is added to the extrapolated 4h value, for Z0 and for
   the vacuum Z0 alike. On the 10 mil board it was measured at two resolutions and their difference is
-  added to the uncertainty. The εeff uncertainty is its own step from the finest resolution (the
-  resolution errors of the two Z0 largely cancel in their ratio), plus the same box term.
+  added to the uncertainty. The order of Z in 1/(box size) steepens past 16h, so a fit to 4h, 8h and
+  16h overstates the open line: the box at 32h is solved too (on the 10 mil board at its base grid, on
+  the 62 mil board for W/h = 6 at εr 4.5, where a 32h box is 2 Mpixels), and the open line is then the fit
+  to 8h, 16h and 32h. Its change against the 4h-to-16h fit (see "The open box fitted out to 32h" below)
+  is part of the box correction; the 62 mil board and the 4 mil round trip take it, as a fraction of
+  Z0, from the 10 mil board at the same W/h and nearest εr. The εeff uncertainty is its own step from
+  the finest resolution (the resolution errors of the two Z0 largely cancel in their ratio), plus the
+  same box term.
 - **How good the solver is.** The zero-thickness stripline below has an exact value; the set-up meets
-  it to 0.1 % to 0.25 % (reading low). Deviations of the formulas smaller than that plus "Solver ±" are
+  it to {thin_span} (reading low). Deviations of the formulas smaller than that plus "Solver ±" are
   not resolved by this validation.
 """
 
@@ -45,9 +55,12 @@ Z0 = 30π/√εr · K(k)/K(k′), k = sech(πW/2b), k′ = tanh(πW/2b), with K(
 The 30 is c·10⁻⁷ with c rounded to 3e8 m/s; the exact value below takes 29.9792458 (the rounded one is
 0.069 % higher, and the program's stripline formula has the rounded one). The strip (0.01 oz in the
 program) is drawn one pixel thick at each resolution, so that the extrapolation to zero pixel size is also
-the limit of zero thickness. Vacuum (εr = 1); every εr scales by 1/√εr.
+the limit of zero thickness, and that limit has the planes b = 2h = 20 mil apart, as drawn: the solver is
+compared with the exact value at b = 20 mil. The program is given 0.01 oz, so its own cross-section has
+b = 2h + t = 20.014 mil, and it is compared with the exact value there (the column beside). Vacuum
+(εr = 1); every εr scales by 1/√εr.
 
-The solver reads 0.1 % to 0.25 % low here, more than its own "±" says: a bias of the finite-difference
+The solver reads {thin_span} low here, more than its own "±" says: a bias of the finite-difference
 solution itself (atlc's documentation reports the same, −0.18 % to −0.34 %, for this line at up to 801
 pixels), which no extrapolation removes. Read every solver value as carrying about 0.2 % more
 uncertainty than its "±".
@@ -122,8 +135,11 @@ Figures from the tables above; "low" and "high" are the program against the fiel
   {high(de("M62", (0, 1), 10))}. A line designed there has a higher impedance than the program shows;
   to land on a target there, ask the program for a target lower by the Z0 figure of that W/h, or check
   with a field solver. The program's phase for a given length is long by about half the εeff figure.
-- **Microstrip, wide strips: good.** For W/h ≥ 1.5 Z0 is within {_span(dz("M62", (1.5, 99)))} on the 62 mil
-  board and {_span(dz("M10", (1.5, 99)))} on the 10 mil board (the lower end at εr = 10).
+- **Microstrip, wide strips: Z0 good, but εeff still high on thin high-εr boards.** For W/h ≥ 1.5 Z0 is
+  within {_span(dz("M62", (1.5, 99)))} on the 62 mil board and {_span(dz("M10", (1.5, 99)))} on the 10 mil board
+  (the lower end at εr = 10). On the 10 mil board, though, εeff still reads {_span(de("M10", (1.5, 3.1), 10))}
+  high for W/h 1.5 to 3 at εr = 10 ({_span(de("M10", (1.5, 3.1), 4.5))} at εr = 4.5): the program's
+  phase and delay of such a line are long by about half that, even where its Z0 is right.
 - **Stripline: good except where the strip is about as narrow as it is thick.** For W/h ≥ 0.7 Z0 is within
   {_span(dz("S10", (0.7, 99), 2.2))} (10 mil) and {_span(dz("S31", (0.7, 99), 2.2))} (31 mil), no more than the solver's own
   reach (see the zero-thickness check, where the solver reads {_span([p["solver"] for p in thin])}). For W/h ≤ 0.2
@@ -141,4 +157,21 @@ Figures from the tables above; "low" and "high" are the program against the fiel
   in and agree; what is left is the rounding of the width to 0.1 mil, which for the narrow 75 Ω strips of
   a 10 mil board (1.7 mil with 1 oz) moves Z0 by up to 0.4 %: make the strip to the unrounded width. Those
   strips are also where the stripline formula reads low (the solver puts them 1 % to 2 % above 75 Ω).
+"""
+
+SUMMARY_TEXT = """Classic: the program's closed forms, as the dialogue prints them. Modern: the line library's
+Hammerstad-Jensen microstrip (with its thickness increments) and Wheeler's stripline, on the same
+cross-sections.
+"""
+
+NARROW_TEXT = """A ladder whose strip is only 2 to 4 pixels wide at its coarsest resolution comes out with too high an
+order of convergence and under-extrapolates. Those strips were solved again one resolution finer (each
+resolution doubled, the box solves kept), and the tables above use the finer ladder where it is
+solved (a row "not solved" here keeps its first ladder above). The 10 mil microstrip's W/h = 0.1 strip
+now starts at 4 pixels, the others at 8.
+"""
+
+FAR_TEXT = """The open-line value of the microstrip fitted to the boxes at 8h, 16h and 32h, against the fit to 4h, 8h
+and 16h that the first study used, at the resolution where the 32h box was solved. The change is part
+of the box correction in the tables above.
 """

@@ -1,0 +1,92 @@
+// The validation study's requests answered by the line library (src/lines).
+
+#include "model_adapter.h"
+
+#include <string>
+
+#include "lines/coplanar.h"
+#include "lines/coupled_microstrip.h"
+#include "lines/coupled_stripline.h"
+#include "lines/microstrip.h"
+#include "lines/status.h"
+#include "lines/stripline.h"
+
+namespace validation {
+namespace {
+
+namespace kl = kelovard::lines;
+
+bool failed(const kl::Status& status) { return status.validity == kl::Validity::noResult; }
+
+// "no-result:<the library's reason>", blanks as underscores so that the answer stays one field.
+std::string noResult(const kl::Status& status) {
+  std::string reason = "no-result:" + std::string(status.note);
+  for (char& c : reason) {
+    if (c == ' ') c = '_';
+  }
+  return reason;
+}
+
+Answer single(const kl::LineResult& result) {
+  if (failed(result.status)) return {{}, noResult(result.status)};
+  return {{{"z0", result.z0}, {"eeff", result.epsilonEff}}, {}};
+}
+
+Answer pair(const kl::PairResult& result) {
+  if (failed(result.status)) return {{}, noResult(result.status)};
+  return {{{"zeven", result.zEven}, {"zodd", result.zOdd}, {"eeff_even", result.epsilonEffEven},
+           {"eeff_odd", result.epsilonEffOdd}},
+          {}};
+}
+
+// A coplanar line with the thickness counted once (the library's default) and, beside it, twice.
+Answer coplanar(const kl::Coplanar& line, bool backed) {
+  using Options = kl::CoplanarOptions;
+  const auto analyse = [&](Options options) {
+    return backed ? kl::analyseGroundedCoplanar(line, options) : kl::analyseCoplanar(line, options);
+  };
+  Answer answer = single(analyse(Options{}));
+  const kl::LineResult twice = analyse(Options{Options::Thickness::peer});
+  if (answer.error.empty() && !failed(twice.status)) {
+    answer.values.emplace_back("z0_double", twice.z0);
+    answer.values.emplace_back("eeff_double", twice.epsilonEff);
+  }
+  return answer;
+}
+
+}  // namespace
+
+Answer evaluate(const Request& r) {
+  if (r.line == "ms") {
+    return single(kl::analyseMicrostrip(kl::Microstrip{r.width, r.height, r.thickness, r.epsilon_r}));
+  }
+  if (r.line == "sl") {
+    const double spacing = 2 * r.height + r.thickness;
+    return single(kl::analyseStripline(kl::Stripline{r.width, spacing, r.thickness, r.epsilon_r}));
+  }
+  if (r.line == "cms") {
+    const kl::CoupledMicrostrip line{r.width, r.gap, r.height, r.thickness, r.epsilon_r};
+    Answer answer = pair(kl::analyseCoupledMicrostrip(line));
+    kl::CoupledMicrostripOptions plain;
+    plain.airGapPermittivity = false;
+    const kl::PairResult other = kl::analyseCoupledMicrostrip(line, 0.0, plain);
+    if (answer.error.empty() && !failed(other.status)) {
+      answer.values.emplace_back("eeff_even_plain", other.epsilonEffEven);
+      answer.values.emplace_back("eeff_odd_plain", other.epsilonEffOdd);
+    }
+    return answer;
+  }
+  if (r.line == "csl") {
+    const kl::CoupledStripline line{r.width, r.gap, 2 * r.height + r.thickness, r.thickness, r.epsilon_r};
+    Answer answer = pair(kl::analyseCoupledStripline(line));
+    const kl::PairResult other = kl::analyseCoupledStripline(line, kl::CoupledStriplineOptions{false});
+    if (answer.error.empty() && !failed(other.status)) answer.values.emplace_back("zodd_peer", other.zOdd);
+    return answer;
+  }
+  if (r.line == "cpw" || r.line == "gcpw") {
+    return coplanar(kl::Coplanar{r.width, r.gap, r.height, r.thickness, r.epsilon_r}, r.line == "gcpw");
+  }
+  return {{}, "unknown-line"};
+}
+
+}  // namespace validation

@@ -1,0 +1,182 @@
+"""The fixed prose of the line-library part of validation/RESULTS.md, and its closing advice."""
+
+import statistics
+
+INTRO = """
+## The line library against the field solver: pairs, coplanar lines and the modern single lines
+
+Made by `python3 validation/run_lines.py --solve` (the solves, cached in `solutions_lines.json`) and
+`python3 validation/run.py` (this report). The model numbers are the double-precision line library's
+(`src/lines`), asked through `validation/model_values.cpp` (target `kelovard_model_values`) with the
+dimensions exactly as each row prints them. Deviation = (model − solver) / solver. Static values only:
+atlc is quasi-static, so dispersion is not checked here. The modern single-line models (Hammerstad-Jensen
+microstrip with its thickness increments, Wheeler's stripline) are in the single-line tables above,
+beside the classic formulas, on the same solved cross-sections.
+
+How the pairs and coplanar lines were solved (the method of the single lines, extended):
+
+- **Pairs.** Both strips are drawn, the first at +1 V (red), the second at −1 V (blue); one atlc run then
+  gives Zodd and Zeven, and from its vacuum passes both modal εeff = (Z in vacuum / Z)². Zdiff = 2·Zodd and
+  Zcomm = Zeven/2 exactly, so their deviations are those of Zodd and Zeven.
+- **Coupled stripline.** The whole pair between planes 2h + t apart, side walls 2b beyond the outer strip
+  edges (the lateral field falls as exp(−πx/b)), in vacuum: Z·√εr does not depend on εr, and both modal
+  εeff are εr, in the solver as in the model.
+- **Coupled microstrip.** The pair in a grounded box, lid L·h above the strips and side walls L·h beyond
+  their outer edges. The three resolutions are solved at L = 4; the open line comes from boxes of 4h, 8h,
+  16h and 32h at the coarsest resolution, extrapolated in 1/L from the three largest (order fitted), and
+  that correction is added to the resolution-extrapolated 4h value. The box fit's spread (against the two
+  largest boxes with the far-field order 2) is added to the uncertainty. On the 62 mil board a 32h box
+  would be 4 Mpixels: there the resolutions are solved in a box of 2h, at 2, 4 and 6 times the base grid,
+  and the open line comes from boxes of 2h, 4h, 8h and 16h at the base grid.
+- **Coplanar waveguide without back metal.** Half the line (the centre strip's plane of symmetry is the
+  mirror), the coplanar ground drawn as ground out to the side wall, covers above the strip and below the
+  board L·(W + 2S) away, the side wall L·(W + 2S)/2 beyond the slot. Resolutions at L = 2, the open line
+  from L = 2, 4 and 8.
+- **Conductor-backed coplanar waveguide.** Half the line, lid L·h above the strip, the coplanar ground
+  out to the side wall L·h beyond the slot; resolutions at L = 2 (2, 4 and 8 times the base grid: the
+  slot is only 5 to 8 pixels there), the open line from L = 2, 4, 8 and 16 at the base grid. The box ties
+  the coplanar grounds to the back metal, as vias do.
+- **Grids.** Each cross-section has its own base grid: the fewest pixels per h that draw the copper within
+  8 % of its weight (at least one pixel) and the narrower of strip and gap with at least 8 pixels (5 for
+  the coplanar lines' half strip and slot, 6 for the 62 mil stripline pairs; the 62 mil microstrip pairs
+  have 1 oz drawn as one pixel, 44 pixels per h, and their gap is 6 to 11 pixels). The three resolutions are 1, 2 and 4 times that grid, and
+  for the pairs on 3 to 10 mil boards 2, 4 and 8 times: at 1, 2 and 4 the odd mode's last step to the
+  extrapolated value was 1 % to 2 % (the order of convergence is only 1.1 to 1.4 at the strips'
+  corners); at 2, 4 and 8 it is the "Solver ±" of the tables. The box solves stay at the base grid (the box's bias is a
+  far-field effect). The rows give the drawn dimensions; the model is given the same.
+- **Choosing the cross-sections.** Widths (and for the coplanar lines the strip for a slot) were chosen
+  with the closed forms for the target: pairs of 85 and 100 Ω differential with the gap equal to h, on
+  h = 3, 4, 5, 7 and 10 mil, εr 3.0, 3.7 and 4.5, 0.5 and 1 oz, and looser ones (gap 2h) at εr 3.7 (a
+  5 mil board with 0.5 oz is the 10 mil board with 1 oz drawn at half the size, and counts once); on 62 mil FR-4 (εr 4.5) stripline pairs of
+  85 to 100 Ω with gaps of 8 to 16 mil and three microstrip pairs; coplanar lines of about 50 Ω on 10,
+  20, 31 and 62 mil, εr 3.0 and 4.5, 1 oz, two slots each. The solver's impedance is what the line is;
+  the target only says where engineers work.
+"""
+
+SUMMARY = """Per model, over every solved cross-section of the family: the largest deviation (by size) and the
+median. "Solver ±" is the solver's own uncertainty (resolution step plus box fit); add about 0.2 % for the
+finite-difference bias the zero-thickness check shows.
+"""
+
+VARIANTS_TEXT = """Three of the library's forms are the design note's own derivations, each switchable against the
+peers' form; the library uses the note's by default (the air-ratio factor on the coupled microstrip's
+modal εeff, the CPW metal thickness counted once, √εr scaling in Cohn's (22)). The table gives, for the cross-sections where the two differ, the deviation from the solver
+of the form the library uses and of the other (for the coupled stripline only the pairs with S < 5t, where
+the two scalings of Cohn's (22) differ).
+"""
+
+VARIANTS = {
+    "CMS": [("eodd", "eodd_alt", "Coupled microstrip εeff odd: air-ratio thickness factor", "with the factor",
+             "without"),
+            ("eeven", "eeven_alt", "Coupled microstrip εeff even: air-ratio thickness factor", "with the factor",
+             "without")],
+    "CSL": [("zodd", "zodd_alt", "Coupled stripline Zodd, S < 5t: scaling of Cohn's (22)", "√εr",
+             "peers' (εr and 1)")],
+    "CPW": [("z0", "z0_alt", "CPW Z0: metal thickness", "counted once", "counted twice (peers)"),
+            ("eeff", "eeff_alt", "CPW εeff: metal thickness", "counted once", "counted twice (peers)")],
+    "GCPW": [("z0", "z0_alt", "GCPW Z0: metal thickness", "counted once", "counted twice (peers)"),
+             ("eeff", "eeff_alt", "GCPW εeff: metal thickness", "counted once", "counted twice (peers)")],
+}
+
+FAMILY_TEXT = {
+    "CMS": "Kirschning-Jansen 1984 with Jansen's mode widths from HJ's increment, each mode's single-line "
+           "reference at its own width, and the air-ratio factor on both εeff. Plot: ΔZodd (filled) and "
+           "ΔZeven (open) against W/h, one colour per board.\n",
+    "CSL": "Cohn 1955's exact zero-thickness modes with his thickness corrections (18), (20) and, for S < 5t, "
+           "(22) scaled by √εr; Wheeler's single strip. Plot: ΔZodd (filled) and ΔZeven (open) against W/b.\n",
+    "CPW": "Ghione-Naldi 1984 with the strip widened by Gupta's d and the slot walls counted once. Plot: ΔZ0 "
+           "(filled) and Δεeff (open) against W/h.\n",
+    "GCPW": "Ghione-Naldi 1983 with the same thickness form. Plot: ΔZ0 (filled) and Δεeff (open) against W/h.\n",
+}
+
+
+def texts():
+    out = {"intro": INTRO, "summary": SUMMARY, "variants_text": VARIANTS_TEXT, "variants": VARIANTS}
+    out.update(FAMILY_TEXT)
+    return out
+
+
+def _span(values):
+    return f"{min(values):+.1f} % to {max(values):+.1f} %" if values else "(none solved)"
+
+
+def _median(values):
+    return f"{statistics.median(values):+.1f} %" if values else "(none solved)"
+
+
+def _group(rows, key, by, fmt):
+    """'label: median (from a to b)' for each value of by(row), in order."""
+    groups = {}
+    for r in rows:
+        groups.setdefault(by(r), []).append(r.d[key])
+    return "; ".join(f"{fmt(g)}: {statistics.median(v):+.1f} % ({_span(v)})" for g, v in sorted(groups.items()))
+
+
+def _all(rows, key):
+    values = [r.d[key] for r in rows]
+    return f"median {_median(values)}, {_span(values)}" if values else "(none solved)"
+
+
+def weak_section(figures, points):
+    """Where each modern model is weak, with its figures taken from the solved cross-sections."""
+    cms, csl = figures["CMS"]["rows"], figures["CSL"]["rows"]
+    cpw, gcpw = figures["CPW"]["rows"], figures["GCPW"]["rows"]
+    thin_cms = [r for r in cms if r.case.h <= 10]
+    thick_cms = [r for r in cms if r.case.h > 10]
+    copper = lambda r: round(r.case.t / 1.4016 * 2) / 2  # noqa: E731  (oz, to the half)
+    oz = lambda g: f"{g:g} oz"  # noqa: E731
+    mil = lambda g: f"h = {g:g} mil"  # noqa: E731
+    tight = [r for r in csl if r.case.s < 5 * r.case.t]
+    loose = [r for r in csl if r.case.s >= 5 * r.case.t]
+    single = [p for p in points if p["board"].startswith("M")]
+    strip = [p for p in points if p["board"].startswith("S") and p["eps"] == 2.2]
+
+    def pts(key, where):
+        return [p[key] for p in single if where(p)]
+
+    no_cpw = figures["CPW"]["no_result"]
+    out = ["\n## Where the modern models are weak\n",
+           "Figures from the tables above; \"high\" and \"low\" are the model against the field solution, median "
+           "first, then the range. Zdiff = 2·Zodd and Zcomm = Zeven/2, so their deviations are those of Zodd and "
+           "Zeven.\n"]
+    out.append(f"""- **Coupled microstrip: Zdiff reads high, Zcomm low, and the more so the thicker the copper
+  against the board.** On 3 to 10 mil boards ΔZodd is {_all(thin_cms, "zodd")}, by copper
+  {_group(thin_cms, "zodd", copper, oz)}; by board {_group(thin_cms, "zodd", lambda r: r.case.h, mil)}.
+  ΔZeven is {_all(thin_cms, "zeven")}. The odd-mode εeff reads low ({_all(thin_cms, "eodd")}), the even-mode
+  εeff is close ({_all(thin_cms, "eeven")}). On the 62 mil board ΔZodd is {_all(thick_cms, "zodd")} and
+  ΔZeven {_all(thick_cms, "zeven")}. To land a pair on a target Zdiff on a thin board, ask the model for a
+  Zdiff higher by the ΔZodd figure of that board and copper, or check with a field solver.""")
+    wide_csl = [r for r in csl if r.u >= 0.35]
+    narrow_csl = [r for r in csl if r.u < 0.35]
+    out.append(f"""- **Coupled stripline: good inside Cohn's range, Zodd high and Zeven low below it.** For W/b ≥ 0.35
+  (where Cohn derived his thickness corrections) ΔZodd is {_all(wide_csl, "zodd")} and ΔZeven
+  {_all(wide_csl, "zeven")}. The narrower strips of most PCB pairs (W/b below 0.35) read ΔZodd
+  {_all(narrow_csl, "zodd")} and ΔZeven {_all(narrow_csl, "zeven")}; the worst are the narrowest strips on
+  the 62 mil board (W/b about 0.13 to 0.25). Close thick strips (S < 5t, Cohn's (22)): ΔZodd
+  {_all(tight, "zodd")}, ΔZeven {_all(tight, "zeven")}; S ≥ 5t: ΔZodd {_all(loose, "zodd")}, ΔZeven
+  {_all(loose, "zeven")}.""")
+    slot = lambda r: round(r.case.s / r.case.t * 2) / 2  # noqa: E731  (S/t, to the half)
+    ratio = lambda g: f"S/t = {g:g}"  # noqa: E731
+    gone = sorted(c.s / c.t for c, _, _ in no_cpw)
+    spread = f"{gone[0]:.1f}" if gone and round(gone[0], 1) == round(gone[-1], 1) else \
+        (f"{gone[0]:.1f} to {gone[-1]:.1f}" if gone else "")
+    declined = (f" At S/t = {spread} ({len(no_cpw)} of the cross-sections here, slots of 3.7 to 3.8 mil with 1 oz) it "
+                "gives no result: the strip widening of its thickness correction closes the slot." if gone else "")
+    out.append(f"""- **Coplanar waveguide without back metal: weak for slots under about 4t.** ΔZ0 {_all(cpw, "z0")},
+  Δεeff {_all(cpw, "eeff")}; the size of it follows the slot over the copper thickness, ΔZ0 by S/t:
+  {_group(cpw, "z0", slot, ratio)}. The thickness correction (Gupta's widening d, which assumes t ≪ S)
+  takes much of the slot away when S is 3t to 4t, and the model's Z0 comes out low.{declined} Only
+  at the widest slots here (S/t = 4: 6 mil with 1 oz) is it within about 2 %; below that, check a
+  coplanar line without back metal with a field solver.""")
+    out.append(f"""- **Conductor-backed coplanar waveguide:** ΔZ0 {_all(gcpw, "z0")}, Δεeff {_all(gcpw, "eeff")}; ΔZ0 by S/t:
+  {_group(gcpw, "z0", slot, ratio)}; by board {_group(gcpw, "z0", lambda r: r.case.h, mil)}.""")
+    out.append(f"""- **Microstrip (Hammerstad-Jensen with its thickness increments):** on the single-line cross-sections
+  ΔZ0 is {_span(pts("dzm", lambda p: True))} (median {_median(pts("dzm", lambda p: True))}) and Δεeff
+  {_span(pts("dem", lambda p: True))}; the 10 mil board with narrow strips (W/h ≤ 0.35) at
+  {_span(pts("dzm", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} in Z0 and
+  {_span(pts("dem", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} in εeff, where the classic formula is
+  {_span(pts("dz", lambda p: p["board"] == "M10" and p["u"] <= 0.36))} and {_span(pts("de", lambda p: p["board"] == "M10" and p["u"] <= 0.36))}.""")
+    out.append(f"""- **Stripline (Wheeler 1978):** ΔZ0 {_span([p["dzm"] for p in strip])} (median
+  {_median([p["dzm"] for p in strip])}), against the classic formula's {_span([p["dz"] for p in strip])}; the
+  narrowest strips (W/h ≤ 0.2) {_span([p["dzm"] for p in strip if p["u"] <= 0.21])}.""")
+    return "\n".join(out) + "\n"
