@@ -8,21 +8,8 @@
 set -euo pipefail
 
 manual=$1 program=$(realpath "$2") examples=$3
-export LC_ALL=C.UTF-8 # widths below count characters
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "manual test: $*" >&2
-  exit 1
-}
-
-for device in ps utf8 ascii; do
-  groff -man -ww -z -T"$device" "$manual" 2> "$work/groff.err"
-  [[ ! -s $work/groff.err ]] || { cat "$work/groff.err" >&2; fail "groff -T$device warns"; }
-done
-groff -man -ww -z "$manual" 2> "$work/groff.err"
-[[ ! -s $work/groff.err ]] || { cat "$work/groff.err" >&2; fail "groff -man -ww -z warns"; }
+source "$(dirname "$0")/../support/manual_page.sh"
+check_groff "$manual"
 
 MANWIDTH=80 man -l "$manual" > "$work/page.txt" 2> "$work/man.err"
 [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "man -l warns"; }

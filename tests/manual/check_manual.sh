@@ -8,22 +8,8 @@
 set -euo pipefail
 
 manual=$1 program=$2 screen_file=$3
-export LC_ALL=C.UTF-8 # widths below count characters
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "manual test: $*" >&2
-  exit 1
-}
-
-for device in ps utf8 ascii; do
-  groff -man -ww -z -T"$device" "$manual" 2> "$work/groff.err"
-  [[ ! -s $work/groff.err ]] || { cat "$work/groff.err" >&2; fail "groff -T$device warns"; }
-done
-# The check as written in the page's first lines, with groff's default device.
-groff -man -ww -z "$manual" 2> "$work/groff.err"
-[[ ! -s $work/groff.err ]] || { cat "$work/groff.err" >&2; fail "groff -man -ww -z warns"; }
+source "$(dirname "$0")/../support/manual_page.sh"
+check_groff "$manual"
 
 render() { MANWIDTH=$1 man -l "$manual" 2> "$work/man.err"; }
 render 80 > "$work/page.txt"
