@@ -23,5 +23,5 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
   "Python $(/usr/bin/python3 -c 'import sys, numpy, pandas; print(sys.version.split()[0], "numpy", numpy.__version__, "pandas", pandas.__version__)')"
 "$build/bench/kelovard_batch_throughput" --rows "$rows" --runs "$runs" --peak-rows "$peak_rows" \
   --dir "$build/bench" --python /usr/bin/python3 \
-  "$build/src/batch/kelovard-batch" "$build/bench/kelovard_batch_limit_loop" bench/batch_pandas.py
+  "$build/kelovard-batch" "$build/bench/kelovard_batch_limit_loop" bench/batch_pandas.py
 rm -f "$build"/bench/batch-*.csv "$build"/bench/batch-*.out
